@@ -1,0 +1,47 @@
+# The two commands of the README: `make run` and `make test`.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+CMAKE_GEN  := -G Ninja
+
+.PHONY: all setup build run test test-fast test-asan bench clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+build: setup
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Runs the viewer on the bundled demo set. Without a display the demo is
+# replayed through a short input script that snaps what can be seen.
+run: build
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/pupalo demo; \
+	else \
+	  mkdir -p snapshots; \
+	  echo "No display found: running the demo set through demo/preview.script"; \
+	  ( cd snapshots && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+	    PUPALO_SCRIPT=../demo/preview.script ../$(BUILD)/pupalo ../demo ); \
+	  echo "Snapshots are in $(CURDIR)/snapshots/"; \
+	fi
+
+test-fast: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-asan: setup
+	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPUPALO_SANITIZE=ON -DPUPALO_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The whole suite, then the same suite under the sanitizers.
+test: test-fast test-asan
+
+bench: build
+	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) snapshots

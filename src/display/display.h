@@ -1,0 +1,67 @@
+// Display and rendering: what the other subsystems call.
+#pragma once
+#include <cstdint>
+
+// ------------------------------------------------------------ compositor
+extern uint8_t* ScreenImage;            // 640 bytes a line (the graphics memory)
+extern uint16_t ScreenWidth, ScreenHeight;
+struct ScrollPoint { int16_t x, y; };
+extern ScrollPoint ScrollOffset;        // scene = screen + ScrollOffset
+extern uint16_t ScrollFlags;            // 1 left, 2 right, 4 up, 8 down
+
+extern uint16_t CursorShown;
+extern uint16_t CursorShapeChanged;
+extern const uint8_t* CursorMask;       // 16 x 16 AND mask (chosen by SetCursorShape)
+extern const uint8_t* CursorImage;      // 16 x 16 XOR image
+
+void RedrawRect(int16_t x, int16_t y, int16_t width, int16_t height);
+void PutScreenRect(int x1, int y1, int x2, int y2, const uint8_t* source);
+void GetScreenRect(int x1, int y1, int x2, int y2, uint8_t* destination);
+void ShowCursorAt(int x, int y);
+void HideCursor();
+
+// -------------------------------------------------------- screen palettes
+extern uint16_t TextForeground, TextBackground;
+void LoadScreenPalette(int group);
+void SetHardwareColour(const uint8_t colour[3], int index);
+int NearestColour(int16_t r, int16_t g, int16_t b);
+void PickTextColours();
+
+// --------------------------------------------------------- display set-up
+struct DisplayModeRow { uint16_t width, height; const char* label; uint16_t modeWord; };
+extern const DisplayModeRow DisplayModeTable[3];
+extern uint16_t StartupDisplayMode;
+int PrepareDisplay();          // 0 ok, 1 no scratch buffer, 2 not a PC-9821
+int CheckMachine();            // 0 or -1
+int ChooseDisplayMode();       // 0 ok, 3 bad option value
+uint16_t ReadDisplayMode();
+int TryDisplayMode(uint16_t mode);
+void SetDisplayMode(uint16_t mode);
+void EnterGraphics(int on);
+void CrtExtensionState(int restore);
+void RestoreDisplay();
+
+// -------------------------------------------------------------- EMS store
+int EmsDetect();                                  // 0, 1 none, 2 fails a check
+uint16_t EmsAllocate(int16_t pages);              // handle, 0x100 no pages, 0x101 other
+int EmsGrow(uint16_t handle, int16_t pages);      // 0, 1 not enough, 2 other
+int EmsRelease(uint16_t handle);                  // 0, 1 refused
+int EmsFreePages();                               // pages, or -1
+int EmsMapWindow(uint16_t handle, uint16_t first, uint16_t limit);  // 0, 1, 2
+extern uint16_t PageFrame;
+uint8_t* EmsWindow();                             // PageFrame:0000
+
+// -------------------------------------------------------- pop-ups and text
+extern uint8_t PopupBufferChunks, PopupEmsChunks, PopupEmsAvailable;
+extern uint16_t PopupHandle;
+int32_t PopupBytes(int16_t w, int16_t h);
+void OpenPopup(int x1, int y1, int x2, int y2);
+void ClosePopup(int x1, int y1, int x2, int y2);
+void FillScreenRect(int x1, int y1, int x2, int y2, int colour);
+void DrawFramedBox(int x1, int y1, int x2, int y2, int border, int fill);
+void DrawTextRun(int x, int y, const char* text, int ink, int paper);
+int DrawWrappedText(char* text, int& x, int& y, int left, int top, int right, int bottom);
+
+// --------------------------------------------------------------- scrolling
+void ScrollView(int direction);
+void CopyScreenRect(int x1, int y1, int x2, int y2, int tx, int ty);

@@ -1,0 +1,431 @@
+// DOS file services over POSIX: text and binary files, case-insensitive
+// names, wild-card searches in a fixed order, directories, the environment.
+#include "platform/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace {
+
+unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+bool SameFolded(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+// Directory order: byte-wise with case folded, ties broken by the raw bytes,
+// so that "the first match" is the same on every machine.
+bool DirectoryOrder(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = Fold(a[i]), y = Fold(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+// A DOS name as a host path: no drive, "/" as the separator.
+std::string Normalise(const std::string& name) {
+  std::string s = name;
+  if (s.size() >= 2 && s[1] == ':' && ((s[0] | 32) >= 'a' && (s[0] | 32) <= 'z')) s.erase(0, 2);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+// The names of a directory in directory order, cached while its
+// modification time stays the same (a set of 2000 cels looks names up often).
+struct Listing {
+  struct timespec mtime;
+  std::vector<std::string> names;
+};
+std::map<std::string, Listing>& ListingCache() {
+  static std::map<std::string, Listing> cache;
+  return cache;
+}
+
+const std::vector<std::string>* ListDirectory(const std::string& dir) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  auto& cache = ListingCache();
+  auto it = cache.find(dir);
+  if (it != cache.end() && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+      it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
+    return &it->second.names;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return nullptr;
+  Listing listing;
+  listing.mtime = st.st_mtim;
+  while (struct dirent* e = readdir(d)) listing.names.push_back(e->d_name);
+  closedir(d);
+  std::sort(listing.names.begin(), listing.names.end(), DirectoryOrder);
+  if (cache.size() > 64) cache.clear();
+  auto& slot = cache[dir];
+  slot = std::move(listing);
+  return &slot.names;
+}
+
+bool LstatExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string DosHostPath(const std::string& name) {
+  std::string s = Normalise(name);
+  if (s.empty()) return s;
+  std::string out;
+  size_t pos = 0;
+  if (s[0] == '/') {
+    out = "/";
+    pos = 1;
+  }
+  bool resolving = true;
+  while (pos <= s.size()) {
+    size_t slash = s.find('/', pos);
+    std::string part = s.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (!part.empty()) {
+      std::string base = out.empty() ? "." : out;
+      std::string chosen = part;
+      if (resolving && part != "." && part != "..") {
+        std::string exact = (out.empty() ? "" : out) + part;
+        if (!LstatExists(out.empty() ? part : exact)) {
+          const std::vector<std::string>* names = ListDirectory(base);
+          bool found = false;
+          if (names)
+            for (const auto& n : *names)
+              if (SameFolded(n, part)) {
+                chosen = n;
+                found = true;
+                break;
+              }
+          if (!found) resolving = false;
+        }
+      }
+      out += chosen;
+      if (slash != std::string::npos) out += '/';
+    } else if (slash != std::string::npos && !out.empty() && out.back() != '/') {
+      out += '/';
+    }
+    if (slash == std::string::npos) break;
+    pos = slash + 1;
+  }
+  return out;
+}
+
+// ------------------------------------------------------------------ files
+
+struct DosFile {
+  FILE* fp = nullptr;
+  bool text = false;
+  bool writing = false;
+  bool failed = false;
+  bool ended = false;       // a Ctrl-Z or the physical end has been reached
+  unsigned char buffer[8192];
+  size_t pos = 0, len = 0;
+};
+
+namespace {
+
+// Refills the read buffer; in text mode a CR at the very end of the data is
+// kept back until its successor is known.
+bool Refill(DosFile* f) {
+  if (f->ended) return false;
+  size_t keep = f->len - f->pos;
+  std::memmove(f->buffer, f->buffer + f->pos, keep);
+  f->pos = 0;
+  f->len = keep;
+  size_t got = std::fread(f->buffer + keep, 1, sizeof f->buffer - keep, f->fp);
+  if (got == 0) {
+    if (std::ferror(f->fp)) f->failed = true;
+    return keep > 0;
+  }
+  f->len += got;
+  return true;
+}
+
+// Next byte as DOS text mode delivers it, or -1 at the end.
+int TextByte(DosFile* f) {
+  for (;;) {
+    if (f->pos >= f->len && !Refill(f)) {
+      f->ended = true;
+      return -1;
+    }
+    unsigned char c = f->buffer[f->pos];
+    if (c == 0x1A) {
+      f->ended = true;
+      f->pos = f->len;
+      return -1;
+    }
+    if (c == '\r') {
+      if (f->pos + 1 >= f->len) {
+        if (!f->ended && Refill(f) && f->pos + 1 < f->len) continue;
+        f->pos++;
+        return '\r';
+      }
+      if (f->buffer[f->pos + 1] == '\n') {
+        f->pos += 2;
+        return '\n';
+      }
+    }
+    f->pos++;
+    return c;
+  }
+}
+
+}  // namespace
+
+DosFile* DosOpen(const std::string& path, DosOpenMode mode) {
+  std::string host = DosHostPath(path);
+  if (host.empty()) return nullptr;
+  const char* how = (mode == DosWriteText || mode == DosWriteBinary) ? "wb" : "rb";
+  if (how[0] == 'r') {
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
+  }
+  FILE* fp = std::fopen(host.c_str(), how);
+  if (!fp) return nullptr;
+  DosFile* f = new DosFile;
+  f->fp = fp;
+  f->text = (mode == DosReadText || mode == DosWriteText);
+  f->writing = (how[0] == 'w');
+  return f;
+}
+
+void DosClose(DosFile* file) {
+  if (!file) return;
+  std::fclose(file->fp);
+  delete file;
+}
+
+int DosReadLine(DosFile* f, char* buffer, int size) {
+  if (!f || size <= 0) return 0;
+  int n = 0;
+  while (n < size - 1) {
+    int c;
+    if (f->text) {
+      c = TextByte(f);
+    } else {
+      if (f->pos >= f->len && !Refill(f)) break;
+      c = f->buffer[f->pos++];
+    }
+    if (c < 0) break;
+    buffer[n++] = char(c);
+    if (c == '\n') break;
+  }
+  buffer[n] = '\0';
+  return n;
+}
+
+size_t DosRead(DosFile* f, void* out, size_t count) {
+  if (!f) return 0;
+  unsigned char* dst = static_cast<unsigned char*>(out);
+  size_t done = 0;
+  if (f->text) {
+    while (done < count) {
+      int c = TextByte(f);
+      if (c < 0) break;
+      dst[done++] = static_cast<unsigned char>(c);
+    }
+    return done;
+  }
+  size_t buffered = std::min(count, f->len - f->pos);
+  std::memcpy(dst, f->buffer + f->pos, buffered);
+  f->pos += buffered;
+  done = buffered;
+  if (done < count) {
+    // Large binary reads go straight to the caller's memory.
+    size_t got = std::fread(dst + done, 1, count - done, f->fp);
+    if (got < count - done && std::ferror(f->fp)) f->failed = true;
+    done += got;
+  }
+  return done;
+}
+
+size_t DosWrite(DosFile* f, const void* data, size_t count) {
+  if (!f || !f->writing) return 0;
+  size_t n = std::fwrite(data, 1, count, f->fp);
+  if (n != count) f->failed = true;
+  return n;
+}
+
+int DosWriteString(DosFile* f, const char* text) {
+  size_t len = std::strlen(text);
+  return DosWrite(f, text, len) == len ? 0 : -1;
+}
+
+bool DosSeek(DosFile* f, long offset) {
+  if (!f) return false;
+  if (f->writing) std::fflush(f->fp);
+  f->pos = f->len = 0;
+  f->ended = false;
+  return std::fseek(f->fp, offset, SEEK_SET) == 0;
+}
+
+long DosTell(DosFile* f) {
+  if (!f) return -1;
+  long at = std::ftell(f->fp);
+  if (at < 0) return at;
+  return at - long(f->len - f->pos);
+}
+
+bool DosAtEnd(DosFile* f) {
+  if (!f) return true;
+  if (f->pos < f->len) return false;
+  if (f->ended) return true;
+  if (!Refill(f)) {
+    f->ended = true;
+    return true;
+  }
+  return f->text && f->buffer[f->pos] == 0x1A;
+}
+
+bool DosFailed(DosFile* f) { return !f || f->failed || std::ferror(f->fp); }
+
+bool DosCommit(DosFile* f) {
+  if (!f) return false;
+  if (std::fflush(f->fp) != 0) f->failed = true;
+  if (fsync(fileno(f->fp)) != 0 && errno != EINVAL) f->failed = true;
+  return !f->failed;
+}
+
+// ----------------------------------------------------------- directories
+
+bool DosFileExists(const std::string& path) {
+  struct stat st;
+  return stat(DosHostPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DosDirectoryExists(const std::string& path) {
+  struct stat st;
+  std::string host = DosHostPath(path);
+  if (host.empty()) host = ".";
+  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DosExists(const std::string& path) {
+  std::string host = DosHostPath(path);
+  return !host.empty() && LstatExists(host);
+}
+
+bool DosIsSymbolicLink(const std::string& path) {
+  struct stat st;
+  return lstat(DosHostPath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool DosMatchName(const std::string& pattern, const std::string& name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  // Iterative wild-card match with backtracking to the last "*".
+  size_t p = 0, n = 0, star = std::string::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  // "NAME.*" also matches a name without any dot, as on DOS.
+  if (p + 2 == pattern.size() && pattern[p] == '.' && pattern[p + 1] == '*') return true;
+  return p == pattern.size();
+}
+
+std::vector<DosDirEntry> DosFindFiles(const std::string& pattern, bool directoriesToo) {
+  std::vector<DosDirEntry> result;
+  std::string s = Normalise(pattern);
+  size_t slash = s.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : s.substr(0, slash + 1);
+  std::string mask = slash == std::string::npos ? s : s.substr(slash + 1);
+  std::string host = dir.empty() ? "." : DosHostPath(dir);
+  if (host.empty()) host = ".";
+  const std::vector<std::string>* names = ListDirectory(host);
+  if (!names) return result;
+  std::string prefix = (host == "." && dir.empty()) ? "" : (host.back() == '/' ? host : host + "/");
+  for (const auto& n : *names) {
+    bool dots = (n == "." || n == "..");
+    if (dots && !directoriesToo) continue;
+    if (!DosMatchName(mask, n)) continue;
+    struct stat st;
+    if (lstat((prefix + n).c_str(), &st) != 0) continue;
+    bool isDir = S_ISDIR(st.st_mode);
+    if (isDir && !directoriesToo) continue;
+    result.push_back({n, isDir});
+  }
+  return result;
+}
+
+DosPathParts DosSplitPath(const std::string& path) {
+  DosPathParts parts;
+  std::string s = path;
+  if (s.size() >= 2 && s[1] == ':') {
+    parts.drive = s.substr(0, 2);
+    s.erase(0, 2);
+  }
+  std::replace(s.begin(), s.end(), '\\', '/');
+  size_t slash = s.rfind('/');
+  if (slash != std::string::npos) {
+    parts.directory = s.substr(0, slash + 1);
+    s.erase(0, slash + 1);
+  }
+  size_t dot = s.rfind('.');
+  if (s == "." || s == "..") dot = std::string::npos;
+  if (dot != std::string::npos) {
+    parts.name = s.substr(0, dot);
+    parts.extension = s.substr(dot);
+  } else {
+    parts.name = s;
+  }
+  parts.hasWildcards = s.find_first_of("*?") != std::string::npos;
+  return parts;
+}
+
+int DosMakeDirectory(const std::string& path) {
+  return mkdir(DosHostPath(path).c_str(), 0700) == 0 ? 0 : -1;
+}
+
+int DosRemoveDirectory(const std::string& path) {
+  return rmdir(DosHostPath(path).c_str()) == 0 ? 0 : -1;
+}
+
+int DosDeleteFile(const std::string& path) {
+  return unlink(DosHostPath(path).c_str()) == 0 ? 0 : -1;
+}
+
+int DosRename(const std::string& from, const std::string& to) {
+  std::string target = DosHostPath(to);
+  return std::rename(DosHostPath(from).c_str(), target.c_str()) == 0 ? 0 : -1;
+}
+
+int DosChangeDirectory(const std::string& path) {
+  std::string host = DosHostPath(path);
+  if (host.empty()) return -1;
+  return chdir(host.c_str()) == 0 ? 0 : -1;
+}
+
+std::string DosCurrentDirectory() {
+  std::vector<char> buf(4096);
+  if (!getcwd(buf.data(), buf.size())) return ".";
+  return buf.data();
+}
+
+const char* DosGetEnv(const char* name) { return std::getenv(name); }

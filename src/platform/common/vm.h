@@ -1,0 +1,53 @@
+// Inside the virtual machine: how the builds (SDL, fake) and the input
+// script feed the virtual devices and read what they show. Only files of
+// src/platform include this header.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// ------------------------------------------------------------- inputs
+// Movement counts (one count per screen pixel) and buttons for the bus mouse.
+void VmMouseCounts(int dx, int dy);
+void VmMouseButtons(bool left, bool right);
+// A character code into the keyboard buffer (ESC 27, BS 8, TAB 9, ENTER 13,
+// Ctrl+letter 1 to 26, up 11, down 10, printable characters as typed).
+void VmKeyPush(int code);
+// Key states for the key-state sense: 1 ROLL UP, 2 ROLL DOWN, 3 SHIFT.
+void VmKeyHold(int which, bool held);
+void VmRequestQuit();
+bool VmQuitRequested();
+bool VmKeyBufferEmpty();
+// The program's pointer as it last told us (MouseSyncPosition).
+void VmProgramPointer(int& x, int& y);
+
+// ----------------------------------------------------------- delivery
+// Lets elapsed milliseconds pass: delivers the timer interrupts (one per
+// millisecond while IRQ 0 is unmasked and vector 08h is the program's),
+// the bus-mouse interrupt when counts or buttons are pending and IRQ 13 is
+// enabled, and the sound cards' interrupts. Returns true when anything was
+// delivered.
+bool VmDeliverInterrupts(uint32_t elapsedMs);
+
+// -------------------------------------------------------- presentation
+// The 256 palette registers (red, green, blue).
+const uint8_t (*VmPaletteRegisters())[3];
+// True while the graphics display is on and the text display off.
+bool VmGraphicsVisible();
+// Lines of the current display mode (400 or 480).
+int VmDisplayLines();
+// Writes the graphics screen (VmDisplayLines() lines) as an indexed PNG.
+bool VmWriteSnapshot(const std::string& path);
+
+// ------------------------------------------------------------- script
+// The input script of PUPALO_SCRIPT (both builds).
+bool ScriptLoad(const std::string& path);   // false with a message on a bad script
+bool ScriptActive();
+// One turn of the script, called by MachineWait: runs the next command (not
+// a wait) or lets up to a few ms of a pending wait pass. Returns the virtual
+// milliseconds that passed.
+uint32_t ScriptTurn();
+// Seed requested by the script (1 unless it says otherwise).
+uint32_t ScriptSeed();
+
+// Machine settings read at start (environment) or set by the fake controls.
+void VmInit();        // everything to the start-up state (pool size from PUPALO_EMS_KB etc.)

@@ -1,0 +1,37 @@
+// The virtual PC-9821 as a whole: starting and stopping it, and the points
+// at which its "interrupts" (bus mouse, 1 ms tick, sound cards) reach the
+// program.
+//
+// Nothing here runs on another thread: an interrupt handler that the program
+// installed with SetVector runs inside MachinePoll or MachineWait, on the
+// program's own thread, exactly as if the hardware had interrupted it there.
+#pragma once
+
+// Called once by main() before anything else. Reads PUPALO_SCRIPT,
+// PUPALO_EMS_KB, PUPALO_SOUND and PUPALO_SCALE; opens nothing visible (the
+// window appears when the program switches the graphics display on).
+// Returns false with a message printed when the machine cannot be made.
+bool MachineStart(int argc, char** argv);
+
+// Called once at the very end of main(): closes the window and audio.
+void MachineStop();
+
+// Delivers whatever the devices have pending: host input turned into mouse
+// counts and keys, elapsed milliseconds as timer interrupts, sound-card
+// interrupts. Never blocks. Cheap enough to call in every loop turn.
+void MachinePoll();
+
+// MachinePoll, and when nothing was pending, sleeps until the next host
+// event, at most a few milliseconds. The program's polling primitives call
+// it (the pointer read and the key test), so no loop of the program spins.
+// In a scripted run this is also where the next script command is taken.
+void MachineWait();
+
+// True once the window was closed (or the script said "quit"). The keyboard
+// then reports ESC, so the main loop ends through its normal closing
+// sequence; modal loops that wait for a button check this too.
+bool MachineQuitRequested();
+
+// True while an input script (PUPALO_SCRIPT) drives the machine: the clock
+// is virtual and the random generator is seeded by the script.
+bool MachineScripted();

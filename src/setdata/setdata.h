@@ -1,0 +1,140 @@
+// The set data model: the global tables of a doll set that every subsystem
+// reads and several write. One header declares the state, setdata.cpp owns
+// it; ResetSetData() puts all of it back to the values at program start.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// ---------------------------------------------------------------- objects
+struct ObjectRecord {
+  int16_t x[10];       // position in sets 0 to 9 (CNF or scene coordinates)
+  int16_t y[10];
+  int16_t fix;         // tugs needed before the object moves freely; 0 = free
+  uint16_t width;      // extent: largest xOffset + width over its loaded cels
+  uint16_t height;
+  uint16_t sets;       // union of the set masks on its cel lines
+  int16_t fixCount;    // tugs applied so far
+};
+
+// ------------------------------------------------------------------- cels
+struct CelRecord {
+  uint16_t storeOffset;   // offset of the first pixel byte in its store page
+  uint16_t storePage;
+  int16_t xOffset;
+  int16_t yOffset;
+  uint16_t width;
+  uint16_t height;
+  uint16_t object;        // ObjectTable slot
+  uint16_t sets;          // bit n = shown in set n; FKiSS changes it
+  uint8_t bitsPerPixel;   // 4 or 8
+  uint8_t palette;        // palette-file number from the cel line
+  uint16_t line;          // CNF line that defined the cel
+  uint16_t fileEntry;     // CelFileTable row
+};
+
+struct CelFileEntry {
+  std::string name;       // as written on the cel line, upper-cased
+  uint8_t bitsPerPixel;
+  uint16_t storePage;
+  uint16_t storeOffset;
+  int16_t xOffset;
+  int16_t yOffset;
+  uint16_t width;
+  uint16_t height;
+};
+
+constexpr int MaxObjectSlots = 1299;     // slot 0 included
+constexpr int MaxCelEntries = 2953;      // entry 0 included
+constexpr int ObjectNumberLimit = 32500;
+constexpr int MaxSets = 10;
+constexpr int MaxPaletteFiles = 32;
+constexpr int MaxColours = 256;
+constexpr int PaletteGroups = 10;
+constexpr uint16_t NoObject = 0xFFFF;
+
+extern ObjectRecord* ObjectTable;   // ObjectCount records; slot 0 is the ControlPanel
+extern CelRecord* CelTable;         // CelCount records; entry 0 is the panel's cel
+extern uint16_t* ObjectIndex;       // MaxObjectNumber + 1 entries: object number -> slot
+extern CelFileEntry* CelFileTable;  // CelFileCapacity rows, CelFileCount filled
+extern int CelFileCapacity;
+
+// --------------------------------------------------------------- palettes
+// PaletteTable[g][i][c]: group g, colour i, component c (red, green, blue).
+extern uint8_t PaletteTable[PaletteGroups][256][3];
+extern uint16_t PaletteBase[MaxPaletteFiles];
+extern uint8_t PaletteFileCount;
+extern int16_t ColourCount;
+extern int16_t PaletteGroupCount;
+
+// ---------------------------------------------------------- sets and view
+extern uint16_t SetMask;
+extern uint8_t CurrentSet;
+extern uint8_t SetPalette[MaxSets];
+extern int16_t SetCount;
+extern uint16_t SetWidth;
+extern uint16_t SetHeight;
+extern int16_t BorderColour;
+struct ScreenPoint { int16_t x, y; };
+extern ScreenPoint ViewOrigin;      // play area's top-left pixel on screen
+extern ScreenPoint ViewEnd;         // play area's bottom-right pixel on screen
+
+// ------------------------------------------------------ counters, limits
+extern uint16_t ObjectCount;
+extern uint16_t CelCount;
+extern uint16_t MaxObjectNumber;
+extern uint16_t CelFileCount;
+extern uint16_t LoadFlags;          // bit 0: a cel file could not be opened
+extern int16_t CnfLine;
+
+// ------------------------------------------------------------- cel store
+extern uint16_t StoreHandle;
+extern uint16_t StorePages;
+struct StorePosition { uint16_t page, offset; };
+extern StorePosition StoreCursor;
+
+// ------------------------------------------------------ scratch buffers
+constexpr int ScratchBufferBytes = 65000;
+constexpr int MaxScratchBuffers = 10;
+extern uint8_t* ScratchBuffers[MaxScratchBuffers];
+extern int ScratchBufferCount;
+// Allocates blocks until there are ten or one fails; with none at all prints
+// "Failed in allocating a buffer\a\n" and returns false.
+bool TopUpScratchBuffers();
+void ReleaseScratchBuffers(int n);   // the last n, never the last remaining one
+void ReleaseAllScratchBuffers();
+
+// ----------------------------------------------------------------- paths
+extern std::string SetDirectory;    // empty or ending in "/"
+extern std::string CnfName;
+extern std::string WorkDirectory;
+
+// ------------------------------------------------- options for others
+extern int16_t DisplayMode;          // -1 automatic, else 0 to 2, later a mode word
+extern uint8_t ArchiverIndex;        // 0 to 2, 255 = search
+extern bool ArchiveMode;
+extern std::string ArchiverOptions;  // empty = the archiver's default
+extern std::string EditorCommand;
+extern std::string PcmPlayer;
+extern uint8_t WssSetting;
+
+// ------------------------------------------------------------ ModeFlags
+extern uint16_t ModeFlags;
+enum : uint16_t {
+  ModeScrollNeedsLeft = 0x0002,   // option L
+  ModeAutoView = 0x0004,          // option T
+  ModeRightComment = 0x0008,      // right button shows the comment
+  ModeRightInfo = 0x0010,         // and the information
+  ModeAnnotations = 0x0020,       // option X: "@" commands in cel comments
+  ModeNoSharing = 0x0040,         // cel file sharing off
+  ModeHideCursorDrag = 0x0080,    // option S
+  ModeFkiss = 0x0100,             // the event script is active
+  ModeFkissDisabled = 0x0200,     // option F
+  ModeWavInternal = 0x0400,       // WAV sounds played by the program
+  ModeEndAfterSave = 0x0800,      // option SE
+};
+constexpr uint16_t InitialModeFlags = 0x0408;
+
+// Everything above back to its start-up value, tables freed.
+void ResetSetData();
+// Frees ObjectTable, CelTable and ObjectIndex (before another CNF, at exit).
+void FreeSetTables();

@@ -1,0 +1,10 @@
+// Entry of the program: the virtual machine around the main sequence.
+#include "platform/machine.h"
+#include "startup/startup.h"
+
+int main(int argc, char** argv) {
+  if (!MachineStart(argc, argv)) return 1;
+  int status = MainSequence(argc, argv);
+  MachineStop();
+  return status;
+}

@@ -1,0 +1,65 @@
+// Interaction: what the other subsystems call.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// ------------------------------------------------------ mouse and hooks
+struct PointerRangeRect { int16_t minX, minY, maxX, maxY; };
+extern int16_t PointerX, PointerY;
+extern PointerRangeRect PointerRange;
+extern uint8_t ButtonState;
+extern const uint8_t OpenHandMask[256], OpenHandImage[256];
+extern const uint8_t GrabHandMask[256], GrabHandImage[256];
+int MouseStart();
+void MouseStop();
+void MouseResume();
+void GetPointer(int16_t& x, int16_t& y);
+void SetPointer(int16_t x, int16_t y);
+void SetPointerRange(int16_t minX, int16_t minY, int16_t maxX, int16_t maxY);
+int LeftButtonDown();
+int RightButtonDown();
+int AnyButtonDown();
+int KeyHeld(int which);       // 1 ROLL UP, 2 ROLL DOWN, 3 SHIFT
+void SetCursorShape(const uint8_t* mask, const uint8_t* image);
+void HookStopKey();
+void UnhookStopKey();
+
+// ------------------------------------------------------------ main loop
+void RunMainLoop();
+void LayoutView();
+
+// -------------------------------------------------- picking and dragging
+extern const uint8_t PanelButtonX[10];
+int PanelHitTest(int16_t x, int16_t y, int& button);
+void PickCel(int16_t x, int16_t y, int& objectSlot, int& celIndex);
+int DragObject(int objectSlot, int celIndex);
+
+// ------------------------------------------------------- panel and menus
+extern uint8_t PanelImage[4 + 105 * 40];   // width, height (16-bit each), pixels
+extern int PanelColour, PanelShadow, SavedPanelColour;
+int SetUpPanel();
+void ToggleButtonHighlight(int row, int index);
+void SetPanelColour(int colour);
+void SwitchSet(int set);
+void SwitchPalette(int group);
+void RestorePositions();
+int PopupMenu(const char* const* items, int count, int width);
+int MainMenu();
+void ScreenModeMenu();
+void ChangeScreenMode(uint16_t mode);
+void DocumentList();
+int LoadOtherCnf();
+void RunEditor();
+
+// ---------------------------------------------------------- object info
+void ShowCelInfo(const std::string& directory, const std::string& cnfName, int celIndex);
+int ParseCelComment(const char* line, std::string& text, int& columns, int& rows,
+                    int& first, int& count);
+void ShowCoordinates(int16_t x, int16_t y);
+void EraseCoordinates();
+
+// ---------------------------------------- message box and document viewer
+void MessageBox(int columns, int rows, int n, const char* const* lines);
+void ViewDocument(const std::string& directory, const std::string& name, int first,
+                  int count, int columns, int rows);
+int WrapLine(const char* line, int columns, char** pieces, int maxPieces);

@@ -1,0 +1,17 @@
+// Tiny archive writers for the tests: nothing on this system writes LZH, and
+// a ZIP made here keeps the fixtures inside the test that needs them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ArchiveMember {
+  std::string name;     // may hold "/" (and "..") to test where members land
+  std::string data;
+};
+
+// An LZH archive of uncompressed (-lh0-) members with header level 0 or 2.
+std::vector<uint8_t> MakeLzh(const std::vector<ArchiveMember>& members, int level);
+
+// A ZIP archive of stored members.
+std::vector<uint8_t> MakeZip(const std::vector<ArchiveMember>& members);
