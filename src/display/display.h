@@ -19,6 +19,11 @@ void PutScreenRect(int x1, int y1, int x2, int y2, const uint8_t* source);
 void GetScreenRect(int x1, int y1, int x2, int y2, uint8_t* destination);
 void ShowCursorAt(int x, int y);
 void HideCursor();
+extern uint8_t CursorSaveArea[256];     // the screen under the drawn cursor
+extern int16_t CursorSavedX, CursorSavedY;
+// Bytes of ScreenImage that may be touched: the lines plus the spare room
+// after the last one. Every screen writer stays inside them.
+long ScreenImageBytes();
 
 // -------------------------------------------------------- screen palettes
 extern uint16_t TextForeground, TextBackground;
@@ -31,6 +36,8 @@ void PickTextColours();
 struct DisplayModeRow { uint16_t width, height; const char* label; uint16_t modeWord; };
 extern const DisplayModeRow DisplayModeTable[3];
 extern uint16_t StartupDisplayMode;
+extern uint8_t ExitTo16Colours, StartupDisplayBit2;
+extern uint8_t CrtExtensionPresent, CrtExtensionSaved[2];
 int PrepareDisplay();          // 0 ok, 1 no scratch buffer, 2 not a PC-9821
 int CheckMachine();            // 0 or -1
 int ChooseDisplayMode();       // 0 ok, 3 bad option value
@@ -54,6 +61,9 @@ uint8_t* EmsWindow();                             // PageFrame:0000
 // -------------------------------------------------------- pop-ups and text
 extern uint8_t PopupBufferChunks, PopupEmsChunks, PopupEmsAvailable;
 extern uint16_t PopupHandle;
+// Rows of the open pop-up that could not be saved because expanded memory
+// was refused; ClosePopup recomposes them from the scene instead.
+extern int16_t PopupUnsavedY, PopupUnsavedRows;
 int32_t PopupBytes(int16_t w, int16_t h);
 void OpenPopup(int x1, int y1, int x2, int y2);
 void ClosePopup(int x1, int y1, int x2, int y2);
@@ -65,3 +75,7 @@ int DrawWrappedText(char* text, int& x, int& y, int left, int top, int right, in
 // --------------------------------------------------------------- scrolling
 void ScrollView(int direction);
 void CopyScreenRect(int x1, int y1, int x2, int y2, int tx, int ty);
+
+// Every display variable above back to its start-up value (for tests and a
+// fresh start).
+void ResetDisplayState();

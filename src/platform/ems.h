@@ -4,8 +4,9 @@
 // at most 32767 pages), handles 1 to 255 that own growing runs of pages, and
 // a 64 KB page frame of four physical pages. Each call returns the manager's
 // status (AH): 0 success, 80h internal error, 83h bad handle, 85h no handle
-// left, 87h/88h not enough pages, 8Ah logical page outside the handle,
-// 8Bh bad physical page.
+// left, 87h/88h not enough pages (an allocation that asks for more than is
+// free is always 88h), 89h an allocation of no pages, 8Ah logical page
+// outside the handle, 8Bh bad physical page.
 #pragma once
 #include <cstdint>
 

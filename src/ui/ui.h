@@ -23,6 +23,10 @@ int KeyHeld(int which);       // 1 ROLL UP, 2 ROLL DOWN, 3 SHIFT
 void SetCursorShape(const uint8_t* mask, const uint8_t* image);
 void HookStopKey();
 void UnhookStopKey();
+// The shown flag of the mouse-driver interface (functions 1 and 2), and
+// everything of the mouse and the hooks back to its state at start (tests).
+int MouseShown();
+void ResetMouseState();
 
 // ------------------------------------------------------------ main loop
 void RunMainLoop();
@@ -43,6 +47,14 @@ void SetPanelColour(int colour);
 void SwitchSet(int set);
 void SwitchPalette(int group);
 void RestorePositions();
+// RedrawRect over the play area as it is on screen, and over the panel.
+void RedrawView();
+void RedrawPanel();
+// The panel picture redrawn from its built-in artwork (done once at start),
+// and its 4-bit pixels by image position.
+void DrawPanelImage();
+uint8_t PanelPixel(int x, int y);
+void SetPanelPixel(int x, int y, uint8_t colour);
 int PopupMenu(const char* const* items, int count, int width);
 int MainMenu();
 void ScreenModeMenu();

@@ -131,7 +131,7 @@ std::vector<uint8_t> MakeZip(const std::vector<ArchiveMember>& members) {
     PutText(out, m.data);
 
     Put32(central, 0x02014B50);
-    Put16(central, 20);  // made by: MS-DOS
+    Put16(central, m.symlink ? (3 << 8) | 20 : 20);  // made by Unix for a link, else MS-DOS
     Put16(central, 10);
     Put16(central, 0);
     Put16(central, 0);
@@ -144,7 +144,7 @@ std::vector<uint8_t> MakeZip(const std::vector<ArchiveMember>& members) {
     Put16(central, 0);  // comment
     Put16(central, 0);  // disk
     Put16(central, 0);  // internal attributes
-    Put32(central, 0x20);
+    Put32(central, m.symlink ? 0120777u << 16 : 0x20);
     Put32(central, offset);
     PutText(central, m.name);
   }

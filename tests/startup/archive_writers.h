@@ -7,7 +7,8 @@
 
 struct ArchiveMember {
   std::string name;     // may hold "/" (and "..") to test where members land
-  std::string data;
+  std::string data;     // for a link, its target
+  bool symlink = false; // ZIP only: a member that unpacks as a symbolic link
 };
 
 // An LZH archive of uncompressed (-lh0-) members with header level 0 or 2.

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 
 namespace {
@@ -47,6 +48,8 @@ std::string Normalise(const std::string& name) {
 
 // The names of a directory in directory order, cached while its
 // modification time stays the same (a set of 2000 cels looks names up often).
+// A directory changed in the last two seconds is read afresh every time,
+// because file times are only as fine as the kernel's clock tick.
 struct Listing {
   struct timespec mtime;
   std::vector<std::string> names;
@@ -72,6 +75,12 @@ const std::vector<std::string>* ListDirectory(const std::string& dir) {
   closedir(d);
   std::sort(listing.names.begin(), listing.names.end(), DirectoryOrder);
   if (cache.size() > 64) cache.clear();
+  if (time(nullptr) - st.st_mtim.tv_sec < 2) {
+    static std::vector<std::string> fresh;
+    fresh = std::move(listing.names);
+    cache.erase(dir);
+    return &fresh;
+  }
   auto& slot = cache[dir];
   slot = std::move(listing);
   return &slot.names;

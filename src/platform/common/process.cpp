@@ -149,6 +149,8 @@ void DosAtExit(void (*handler)()) {
   static bool installed = false;
   if (!installed) {
     installed = true;
+    // The list must outlive the atexit call that reads it: build it first.
+    ExitHandlers();
     std::atexit(RunExitHandlers);
     struct sigaction sa {};
     sa.sa_handler = OnTerminate;

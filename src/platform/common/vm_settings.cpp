@@ -2,3 +2,9 @@
 
 int VmFarBudgetBlocks = 10;
 int VmFailAllocationIn = 0;
+VmEmsAnswers VmEmsSettings;
+VmCrtAnswers VmCrtSettings;
+std::vector<std::string> VmCrtCallLog;
+char VmSoundCard[8] = "wss";
+bool VmKeepSoundOutput = false;
+std::vector<int16_t> VmSoundOutput;

@@ -1,6 +1,12 @@
-// Machine settings shared by the virtual devices and the fake controls.
+// Machine settings shared by the virtual devices and the fake controls:
+// what the machine is (pool size, sound card) and the answers that a test
+// may change. VmInit puts every one of them back to the start-up value.
 // Only files of src/platform include this header.
 #pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
 
 // Far-heap budget in blocks: each FarAlloc of at most 65000 bytes takes one,
 // FarFree gives it back. Ten lets all the scratch buffers in.
@@ -10,3 +16,34 @@ extern int VmFarBudgetBlocks;
 // the one that brings it to 0 fails, so each "Not enough memory" path can be
 // reached by a test.
 extern int VmFailAllocationIn;
+
+// The expanded-memory manager's identity and the answers of its checks.
+struct VmEmsAnswers {
+  int poolPages = 8192;        // wanted pool size; applied while no handle is open
+  char deviceName[8] = {'E', 'M', 'M', 'X', 'X', 'X', 'X', '0'};
+  uint8_t status = 0;          // 40h
+  uint8_t version = 0x40;      // 46h
+  uint8_t frameStatus = 0;     // 41h
+  uint16_t mappablePages = 4;  // 5801h
+};
+extern VmEmsAnswers VmEmsSettings;
+
+// The CRT BIOS: the mode word it starts in, words it refuses, the resident
+// extension, and whether calls are logged (the fake build reads the log).
+struct VmCrtAnswers {
+  uint16_t startupMode = 0x310C;
+  std::set<uint16_t> refusedModes;
+  bool extensionPresent = false;
+  uint8_t extensionSaved[2] = {0, 0};
+  bool logCalls = false;
+};
+extern VmCrtAnswers VmCrtSettings;
+// "AH=xx AL=xx BX=xxxx CX=xxxx DX=xxxx" per call, as the registers came in.
+extern std::vector<std::string> VmCrtCallLog;
+
+// The sound card installed: "none", "86" or "wss" (PUPALO_SOUND). The
+// virtual cards append what they play here as signed 16-bit stereo samples
+// while VmKeepSoundOutput is set (the fake build sets it).
+extern char VmSoundCard[8];
+extern bool VmKeepSoundOutput;
+extern std::vector<int16_t> VmSoundOutput;

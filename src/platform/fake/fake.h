@@ -1,5 +1,11 @@
 // Controls of the fake build, for tests. The file system stays real; every
 // other service of the machine is set by the test.
+//
+// MachinePoll and MachineWait deliver the interrupts due to what the test
+// fed in (clock, mouse) and never sleep. A loop that keeps waiting with
+// nothing to deliver and no key waiting (20000 MachineWait calls in a row)
+// gets a quit request, as if the window were closed, instead of hanging the
+// test: ReadKey then answers ESC and the modal loops end.
 #pragma once
 #include <cstdint>
 #include <string>

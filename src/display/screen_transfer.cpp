@@ -1,0 +1,71 @@
+// The two transfers between memory and the screen that every screen writer
+// uses, and the software cursor, which lives in screen memory and so has to
+// be lifted before anything else writes there.
+//
+// The screen is one linear image of 640-byte lines: a rectangle that reaches
+// past column 639 continues at the start of the next line, as on the
+// machine's graphics memory. Bytes that would fall outside the image block
+// (before its start or beyond its spare room) are dropped.
+#include <cstring>
+
+#include "display/display.h"
+#include "platform/pc98.h"
+
+namespace {
+
+// Clips the run [offset, offset + count) to the image block; returns how
+// many bytes at the start were cut off and shortens count accordingly.
+long ClipRun(long offset, long& count) {
+  long skip = offset < 0 ? -offset : 0;
+  long end = offset + count;
+  if (end > ScreenImageBytes()) end = ScreenImageBytes();
+  count = end - (offset + skip);
+  return skip;
+}
+
+}  // namespace
+
+void PutScreenRect(int x1, int y1, int x2, int y2, const uint8_t* source) {
+  long w = long(x2) - x1 + 1;
+  if (w <= 0 || y2 < y1 || !ScreenImage) return;
+  long offset = long(y1) * GraphicsLineBytes + x1;
+  for (int y = y1; y <= y2; ++y, offset += GraphicsLineBytes, source += w) {
+    long count = w;
+    long skip = ClipRun(offset, count);
+    if (count > 0) std::memcpy(ScreenImage + offset + skip, source + skip, size_t(count));
+  }
+}
+
+void GetScreenRect(int x1, int y1, int x2, int y2, uint8_t* destination) {
+  long w = long(x2) - x1 + 1;
+  if (w <= 0 || y2 < y1 || !ScreenImage) return;
+  long offset = long(y1) * GraphicsLineBytes + x1;
+  for (int y = y1; y <= y2; ++y, offset += GraphicsLineBytes, destination += w) {
+    long count = w;
+    long skip = ClipRun(offset, count);
+    if (skip > 0 || count < w) std::memset(destination, 0, size_t(w));
+    if (count > 0) std::memcpy(destination + skip, ScreenImage + offset + skip, size_t(count));
+  }
+}
+
+void ShowCursorAt(int x, int y) {
+  if (CursorShown == 1 && x == CursorSavedX && y == CursorSavedY && CursorShapeChanged == 0)
+    return;
+  HideCursor();
+  uint8_t box[256];
+  GetScreenRect(x, y, x + 15, y + 15, box);
+  std::memcpy(CursorSaveArea, box, sizeof box);
+  for (int i = 0; i < 256; ++i) box[i] = uint8_t((box[i] & CursorMask[i]) ^ CursorImage[i]);
+  PutScreenRect(x, y, x + 15, y + 15, box);
+  CursorSavedX = int16_t(x);
+  CursorSavedY = int16_t(y);
+  CursorShown = 1;
+  CursorShapeChanged = 0;
+}
+
+void HideCursor() {
+  if (CursorShown == 1)
+    PutScreenRect(CursorSavedX, CursorSavedY, CursorSavedX + 15, CursorSavedY + 15,
+                  CursorSaveArea);
+  CursorShown = 0;
+}

@@ -1,0 +1,172 @@
+// Scrolling a play area larger than the screen: each 16-pixel step moves
+// the visible picture with a screen-to-screen copy and recomposes only the
+// strip that was uncovered. The panel stays at its screen place.
+#include <cstring>
+
+#include "display/display.h"
+#include "platform/pc98.h"
+#include "setdata/setdata.h"
+#include "ui/ui.h"
+
+namespace {
+
+bool OptionL() { return (ModeFlags & ModeScrollNeedsLeft) != 0; }
+
+bool PanelExists() { return CelTable && ObjectTable && CelCount > 0 && ObjectCount > 0; }
+
+void RedrawPanelArea() {
+  RedrawRect(ObjectTable[0].x[0], ObjectTable[0].y[0], int16_t(CelTable[0].width),
+             int16_t(CelTable[0].height));
+}
+
+// One step's offset change, before clamping; also moves the pointer one
+// pixel back from the edge, even when no step is possible.
+void StepFor(int direction, int& dx, int& dy) {
+  int16_t px, py;
+  GetPointer(px, py);
+  switch (direction) {
+    case 1:
+      if (ScrollOffset.x > 0) dx = -16;
+      px = int16_t(PointerRange.minX + 1);
+      break;
+    case 2:
+      if (ViewEnd.x + ScrollOffset.x < SetWidth - 1) dx = 16;
+      px = int16_t(PointerRange.maxX - 1);
+      break;
+    case 4:
+      if (ScrollOffset.y > 0) dy = -16;
+      py = int16_t(PointerRange.minY + 1);
+      break;
+    case 8:
+      if (ViewEnd.y + ScrollOffset.y < SetHeight - 1) dy = 16;
+      py = int16_t(PointerRange.maxY - 1);
+      break;
+    default:
+      break;
+  }
+  SetPointer(px, py);
+}
+
+void ClampStep(int& dx, int& dy) {
+  if (ScrollOffset.x + dx < 0) dx = -ScrollOffset.x;
+  if (ScrollOffset.y + dy < 0) dy = -ScrollOffset.y;
+  if (uint16_t(ViewEnd.x + ScrollOffset.x + dx) >= uint16_t(ViewOrigin.x + SetWidth))
+    dx = ViewOrigin.x + SetWidth - 1 - (ViewEnd.x + ScrollOffset.x);
+  if (uint16_t(ViewEnd.y + ScrollOffset.y + dy) >= uint16_t(ViewOrigin.y + SetHeight))
+    dy = ViewOrigin.y + SetHeight - 1 - (ViewEnd.y + ScrollOffset.y);
+}
+
+void MovePicture(int direction, int dx, int dy) {
+  const ScreenPoint o = ViewOrigin, e = ViewEnd;
+  const int l = o.x + ScrollOffset.x, r = e.x + ScrollOffset.x;
+  const int t = o.y + ScrollOffset.y, b = e.y + ScrollOffset.y;
+  switch (direction) {
+    case 8:
+      CopyScreenRect(o.x, o.y + dy, e.x, e.y, o.x, o.y);
+      RedrawRect(int16_t(l), int16_t(b - dy), int16_t(r - l + 1), int16_t(dy + 1));
+      break;
+    case 2:
+      CopyScreenRect(o.x + dx, o.y + dy, e.x, e.y, o.x, o.y);
+      RedrawRect(int16_t(r - dx), int16_t(t), int16_t(dx + 1), int16_t(b - t + 1));
+      break;
+    case 4:
+      CopyScreenRect(o.x, o.y, e.x + dx, e.y + dy, o.x - dx, o.y - dy);
+      RedrawRect(int16_t(l), int16_t(t), int16_t(r - l + 1), int16_t(1 - dy));
+      break;
+    case 1:
+      CopyScreenRect(o.x, o.y, e.x + dx, e.y + dy, o.x - dx, o.y - dy);
+      RedrawRect(int16_t(l), int16_t(t), int16_t(1 - dx), int16_t(b - t + 1));
+      break;
+    default:
+      break;
+  }
+}
+
+bool StillPushing(int direction) {
+  if (OptionL()) return LeftButtonDown() != 0;
+  int16_t px, py;
+  GetPointer(px, py);
+  switch (direction) {
+    case 1: return px == PointerRange.minX;
+    case 2: return px == PointerRange.maxX;
+    case 4: return py == PointerRange.minY;
+    case 8: return py == PointerRange.maxY;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void ScrollView(int direction) {
+  if (OptionL() && !LeftButtonDown()) return;
+
+  uint16_t panelSets = 0;
+  if (PanelExists() && CelTable[0].sets != 0) {
+    panelSets = CelTable[0].sets;
+    CelTable[0].sets = 0;
+    RedrawPanelArea();
+  }
+  const ScrollPoint old = ScrollOffset;
+
+  for (;;) {
+    int dx = 0, dy = 0;
+    StepFor(direction, dx, dy);
+    if (dx == 0 && dy == 0) break;
+    ClampStep(dx, dy);
+    ScrollOffset.x = int16_t(ScrollOffset.x + dx);
+    ScrollOffset.y = int16_t(ScrollOffset.y + dy);
+    MovePicture(direction, dx, dy);
+    if (!StillPushing(direction)) break;
+  }
+
+  if (OptionL()) {
+    while (LeftButtonDown()) {
+      int16_t px, py;
+      GetPointer(px, py);
+      ShowCursorAt(px, py);
+    }
+  }
+
+  if (PanelExists()) {
+    for (int s = 0; s < MaxSets; ++s) {
+      ObjectTable[0].x[s] = int16_t(ObjectTable[0].x[s] + ScrollOffset.x - old.x);
+      ObjectTable[0].y[s] = int16_t(ObjectTable[0].y[s] + ScrollOffset.y - old.y);
+    }
+    if (panelSets != 0) {
+      CelTable[0].sets = panelSets;
+      RedrawPanelArea();
+    }
+  }
+
+  ScrollFlags = 0;
+  if (ScrollOffset.x > 0) ScrollFlags |= 1;
+  if (ScrollOffset.y > 0) ScrollFlags |= 4;
+  if (uint16_t(ViewEnd.x + ScrollOffset.x) < uint16_t(SetWidth - 1)) ScrollFlags |= 2;
+  if (uint16_t(ViewEnd.y + ScrollOffset.y) < uint16_t(SetHeight - 1)) ScrollFlags |= 8;
+}
+
+// Rows are copied in an order that never reads a byte after it has been
+// overwritten: forwards when the target lies before the source in screen
+// order, backwards otherwise. Each row is one memmove, which is exact for
+// the overlap inside a row.
+void CopyScreenRect(int x1, int y1, int x2, int y2, int tx, int ty) {
+  HideCursor();
+  const long w = long(x2) - x1 + 1;
+  if (w <= 0 || y2 < y1 || !ScreenImage) return;
+  const bool forwards =
+      uint16_t(ty) < uint16_t(y1) || (ty == y1 && uint16_t(tx) <= uint16_t(x1));
+  const long size = ScreenImageBytes();
+  const int rows = y2 - y1 + 1;
+  for (int k = 0; k < rows; ++k) {
+    const int row = forwards ? k : rows - 1 - k;
+    long from = long(y1 + row) * GraphicsLineBytes + x1;
+    long to = long(ty + row) * GraphicsLineBytes + tx;
+    long start = 0, end = w;
+    if (from + start < 0) start = -from;
+    if (to + start < 0) start = -to;
+    if (from + end > size) end = size - from;
+    if (to + end > size) end = size - to;
+    if (end > start)
+      std::memmove(ScreenImage + to + start, ScreenImage + from + start, size_t(end - start));
+  }
+}

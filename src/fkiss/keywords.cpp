@@ -1,0 +1,38 @@
+// The script's vocabulary. The order is the search order, and an action's
+// code is its row number, so rows must not be moved.
+#include "fkiss/fkiss.h"
+
+const FkissKeyword FkissKeywordTable[FkissKeywordCount] = {
+    {"INITIALIZE", 0x000, 0, {}},
+    {"BEGIN", 0x001, 0, {}},
+    {"END", 0x002, 0, {}},
+    {"ALARM", 0x003, 1, {ArgTimer}},
+    {"SET", 0x102, 1, {ArgSet}},
+    {"COL", 0x10C, 1, {ArgPalette}},
+    {"PRESS", 0x117, 1, {ArgCels}},
+    {"RELEASE", 0x118, 1, {ArgCels}},
+    {"CATCH", 0x119, 1, {ArgCels}},
+    {"DROP", 0x11A, 1, {ArgCels}},
+    {"FIXCATCH", 0x11B, 1, {ArgCels}},
+    {"FIXDROP", 0x11C, 1, {ArgCels}},
+    {"UNFIX", 0x11D, 1, {ArgCels}},
+    {"LEFTSIDE", 0x11E, 2, {ArgCels, ArgCels}},
+    {"RIGHTSIDE", 0x11F, 2, {ArgCels, ArgCels}},
+    {"UPSIDE", 0x120, 2, {ArgCels, ArgCels}},
+    {"DOWNSIDE", 0x121, 2, {ArgCels, ArgCels}},
+    {"IN", 0x122, 2, {ArgCels, ArgCels}},
+    {"OUT", 0x123, 2, {ArgCels, ArgCels}},
+    {"NOP", 0x13, 0, {}},
+    {"DEBUG", 0x14, 1, {ArgText}},
+    {"TIMER", 0x15, 2, {ArgTimer, ArgNumber}},
+    {"RANDOMTIMER", 0x16, 3, {ArgTimer, ArgNumber, ArgNumber}},
+    {"SHELL", 0x17, 1, {ArgText}},
+    {"SOUND", 0x18, 1, {ArgFileName}},
+    {"MAP", 0x19, 2, {ArgCels, ArgCelSets}},
+    {"UNMAP", 0x1A, 1, {ArgCels}},
+    {"ALTMAP", 0x1B, 2, {ArgCels, ArgCelSets}},
+    {"MOVE", 0x1C, 3, {ArgObject, ArgNumber, ArgNumber}},
+    {"CHANGESET", 0x1D, 1, {ArgSet}},
+    {"CHANGECOL", 0x1E, 1, {ArgPalette}},
+    {"", 0x1F, 0, {}},
+};

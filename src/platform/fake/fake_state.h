@@ -1,0 +1,6 @@
+// State shared by the fake machine's files.
+#pragma once
+#include <cstdint>
+
+extern uint32_t FakePendingMs;  // clock advanced by the test, not yet delivered
+extern long FakeIdleWaits;      // MachineWait calls since the last input

@@ -1,0 +1,45 @@
+// How the files of the SDL build share the host: the window and its picture
+// (window_sdl.cpp), the host's mouse and keyboard (input_sdl.cpp), and the
+// machine's clock and turns (machine_sdl.cpp). Only src/platform/sdl
+// includes this header.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+// ------------------------------------------------------------- window
+// Where the 640-pixel-wide picture lies in the window, in window points, and
+// how many points one screen pixel takes.
+struct PictureArea {
+  double x = 0, y = 0;
+  double scale = 1;
+};
+
+// Opens video and the (hidden) window on first need. False when no video at
+// all could be had, not even SDL's dummy driver; the machine then runs on
+// without a window.
+bool HostVideoStart();
+bool HostVideoUp();
+void HostVideoStop();
+SDL_Window* HostWindow();
+// Shows the window while the graphics display is on, hides it around the
+// text screen, and presents the graphics memory when it changed, at most
+// once per display refresh.
+void HostUpdateWindow();
+void HostToggleFullScreen();
+void HostWriteScreenFile();          // F12
+void HostRedrawWindow();             // exposed or resized: present again
+PictureArea HostPictureArea();
+bool HostWindowShown();
+// The whole-factor scale of PUPALO_SCALE; 0 when it is not set.
+void HostSetScaleSetting(int scale);
+
+// -------------------------------------------------------------- input
+void HostInputReset();
+// One host event; in a scripted run only the window's own events count.
+void HostHandleEvent(const SDL_Event& event, bool scripted);
+// After the interrupts were delivered: the host pointer follows the
+// program's (MouseSyncPosition), and is confined to the window while a
+// button is held or the pointer pushes against a screen edge.
+void HostSyncPointer(bool scripted);
+void HostReleaseInput();             // focus lost, window hidden

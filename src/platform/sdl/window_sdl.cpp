@@ -1,0 +1,268 @@
+// The window that stands for the PC-9821's monitor: the graphics memory
+// seen through the palette registers, kept sharp by whole-factor scaling.
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/common/vm.h"
+#include "platform/pc98.h"
+#include "platform/sdl/sdl_host.h"
+
+namespace {
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+bool videoUp = false;
+bool videoFailed = false;
+bool shown = false;
+bool fullScreen = false;
+bool redrawWanted = true;
+int scaleSetting = 0;        // PUPALO_SCALE, 0 = fit the desktop
+int windowScale = 1;
+int windowLines = GraphicsLines;
+uint64_t lastPresentMs = 0;
+int refreshMs = 16;
+
+// The last picture presented, to see whether anything changed since.
+std::vector<uint8_t> presentedPixels;
+uint8_t presentedPalette[256][3];
+int presentedLines = 0;
+
+int DisplayLines() {
+  int lines = VmDisplayLines();
+  return (lines > 0 && lines <= GraphicsLines) ? lines : GraphicsLines;
+}
+
+// The largest whole factor whose window still fits the desktop's usable
+// area, leaving room for the window's frame.
+int FittingScale(int lines) {
+  if (scaleSetting > 0) return scaleSetting;
+  SDL_Rect usable;
+  int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return 1;
+  int scale = 1;
+  while (GraphicsLineBytes * (scale + 1) <= usable.w && lines * (scale + 1) + 48 <= usable.h) scale++;
+  return scale;
+}
+
+void SizeWindow(int lines) {
+  windowLines = lines;
+  windowScale = FittingScale(lines);
+  if (!fullScreen) {
+    SDL_SetWindowSize(window, GraphicsLineBytes * windowScale, lines * windowScale);
+  }
+  redrawWanted = true;
+}
+
+bool OpenVideo() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  // No display (a terminal session, a CI machine): run on without one, so
+  // that a scripted run still produces its snapshots.
+  std::fprintf(stderr, "No display could be opened (%s); running without a window.\n",
+               SDL_GetError());
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  std::fprintf(stderr, "Not even SDL's dummy display could be opened (%s).\n", SDL_GetError());
+  return false;
+}
+
+bool OpenWindow() {
+  int lines = DisplayLines();
+  window = SDL_CreateWindow("Pupaloo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            GraphicsLineBytes, lines,
+                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) return false;
+  renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) return false;
+  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              GraphicsLineBytes, GraphicsLines);
+  if (!texture) return false;
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+    refreshMs = 1000 / mode.refresh_rate;
+  SDL_SetWindowMinimumSize(window, GraphicsLineBytes / 2, lines / 2);
+  SizeWindow(lines);
+  return true;
+}
+
+// The picture's place in output pixels: the largest whole factor that fits,
+// or, in a window smaller than the picture, the best fit keeping its shape.
+SDL_Rect PictureRect(int outputW, int outputH, int lines) {
+  int factor = outputW / GraphicsLineBytes;
+  if (outputH / lines < factor) factor = outputH / lines;
+  SDL_Rect rect;
+  if (factor >= 1) {
+    rect.w = GraphicsLineBytes * factor;
+    rect.h = lines * factor;
+  } else if (outputW * lines <= outputH * GraphicsLineBytes) {
+    rect.w = outputW;
+    rect.h = outputW * lines / GraphicsLineBytes;
+  } else {
+    rect.h = outputH;
+    rect.w = outputH * GraphicsLineBytes / lines;
+  }
+  rect.x = (outputW - rect.w) / 2;
+  rect.y = (outputH - rect.h) / 2;
+  return rect;
+}
+
+bool PictureChanged(int lines) {
+  const uint8_t (*registers)[3] = VmPaletteRegisters();
+  size_t bytes = size_t(GraphicsLineBytes) * size_t(lines);
+  if (!redrawWanted && lines == presentedLines &&
+      std::memcmp(presentedPalette, registers, sizeof presentedPalette) == 0 &&
+      std::memcmp(presentedPixels.data(), GraphicsMemory(), bytes) == 0)
+    return false;
+  presentedPixels.assign(GraphicsMemory(), GraphicsMemory() + bytes);
+  std::memcpy(presentedPalette, registers, sizeof presentedPalette);
+  presentedLines = lines;
+  return true;
+}
+
+void ConvertPicture(int lines) {
+  uint32_t colours[256];
+  for (int i = 0; i < 256; i++)
+    colours[i] = 0xFF000000u | uint32_t(presentedPalette[i][0]) << 16 |
+                 uint32_t(presentedPalette[i][1]) << 8 | presentedPalette[i][2];
+  void* target = nullptr;
+  int pitch = 0;
+  SDL_Rect area{0, 0, GraphicsLineBytes, lines};
+  if (SDL_LockTexture(texture, &area, &target, &pitch) != 0) return;
+  for (int y = 0; y < lines; y++) {
+    const uint8_t* from = presentedPixels.data() + y * GraphicsLineBytes;
+    uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
+    for (int x = 0; x < GraphicsLineBytes; x++) to[x] = colours[from[x]];
+  }
+  SDL_UnlockTexture(texture);
+}
+
+void Present(int lines) {
+  int outputW = 0, outputH = 0;
+  SDL_GetRendererOutputSize(renderer, &outputW, &outputH);
+  SDL_Rect source{0, 0, GraphicsLineBytes, lines};
+  SDL_Rect target = PictureRect(outputW, outputH, lines);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, &source, &target);
+  SDL_RenderPresent(renderer);
+}
+
+}  // namespace
+
+void HostSetScaleSetting(int scale) { scaleSetting = scale; }
+
+bool HostVideoStart() {
+  if (videoUp) return true;
+  if (videoFailed) return false;
+  // Relative mode by warping keeps the desktop's pointer speed while the
+  // pointer is confined, the same as when it moves freely.
+  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (!OpenVideo()) {
+    videoFailed = true;
+    return false;
+  }
+  if (!OpenWindow()) {
+    std::fprintf(stderr, "The window could not be opened (%s); running without it.\n",
+                 SDL_GetError());
+    HostVideoStop();
+    videoFailed = true;
+    return false;
+  }
+  videoUp = true;
+  SDL_StartTextInput();
+  return true;
+}
+
+bool HostVideoUp() { return videoUp; }
+
+void HostVideoStop() {
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  texture = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  if (videoUp || SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoUp = false;
+  shown = false;
+}
+
+SDL_Window* HostWindow() { return window; }
+
+bool HostWindowShown() { return shown; }
+
+void HostUpdateWindow() {
+  bool wanted = VmGraphicsVisible();
+  if (wanted && !videoUp && !HostVideoStart()) return;
+  if (!videoUp) return;
+  if (wanted != shown) {
+    if (wanted) {
+      SDL_ShowWindow(window);
+      SDL_RaiseWindow(window);
+      SDL_ShowCursor(SDL_DISABLE);
+      redrawWanted = true;
+    } else {
+      HostReleaseInput();
+      SDL_HideWindow(window);
+    }
+    shown = wanted;
+  }
+  if (!shown) return;
+  int lines = DisplayLines();
+  if (lines != windowLines) SizeWindow(lines);
+  uint64_t now = SDL_GetTicks64();
+  if (!redrawWanted && now - lastPresentMs < uint64_t(refreshMs)) return;
+  if (!PictureChanged(lines)) return;
+  redrawWanted = false;
+  lastPresentMs = now;
+  ConvertPicture(lines);
+  Present(lines);
+}
+
+void HostRedrawWindow() { redrawWanted = true; }
+
+void HostToggleFullScreen() {
+  if (!window) return;
+  fullScreen = !fullScreen;
+  SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!fullScreen) SizeWindow(windowLines);
+  redrawWanted = true;
+}
+
+PictureArea HostPictureArea() {
+  PictureArea area;
+  if (!window || !renderer) return area;
+  int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
+  SDL_GetWindowSize(window, &windowW, &windowH);
+  SDL_GetRendererOutputSize(renderer, &outputW, &outputH);
+  if (windowW <= 0 || outputW <= 0) return area;
+  SDL_Rect rect = PictureRect(outputW, outputH, DisplayLines());
+  double pointsPerPixel = double(windowW) / outputW;
+  area.x = rect.x * pointsPerPixel;
+  area.y = rect.y * pointsPerPixel;
+  area.scale = rect.w * pointsPerPixel / GraphicsLineBytes;
+  return area;
+}
+
+// Names that count up and never replace an earlier picture, so that a row
+// of F12 presses keeps every one.
+void HostWriteScreenFile() {
+  char name[64];
+  struct stat info;
+  for (int number = 1; number < 100000; number++) {
+    std::snprintf(name, sizeof name, "pupalo%03d.png", number);
+    if (stat(name, &info) != 0) {
+      if (!VmWriteSnapshot(name)) std::fprintf(stderr, "Cannot write %s.\n", name);
+      return;
+    }
+  }
+}

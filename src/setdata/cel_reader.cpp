@@ -1,0 +1,220 @@
+// The cel file reader: both header formats, the shared copies of files
+// named by several cel lines, and the append of the pixel bytes to the
+// expanded-memory store through the 64 KB window.
+#include <algorithm>
+#include <cstring>
+
+#include "display/display.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "setdata/readers.h"
+#include "setdata/setdata.h"
+
+namespace {
+constexpr uint32_t PageBytes = 16384;
+// The cursor's page and the two after it are always inside the window.
+constexpr uint32_t ChunkBytes = 3 * PageBytes;
+constexpr int16_t MostGrowPages = 32767;
+
+struct CelHeader {
+  uint8_t bitsPerPixel;
+  uint16_t width, height;
+  int16_t xOffset, yOffset;
+};
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+std::string UpperCase(const std::string& text) {
+  std::string upper = text;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return upper;
+}
+
+// 0, or 2 after "Bad Cel file". Bytes missing from a short file read as 0.
+int ReadHeader(DosFile* file, CelHeader& header) {
+  uint8_t bytes[32] = {};
+  if (DosRead(file, bytes, 4) == 4 && std::memcmp(bytes, "KiSS", 4) == 0) {
+    DosRead(file, bytes + 4, 1);
+    if (bytes[4] != 32) {
+      ReportLineError("Bad Cel file");
+      return 2;
+    }
+    DosRead(file, bytes + 5, 27);
+    header.bitsPerPixel = bytes[5];
+    header.width = Le16(bytes + 8);
+    header.height = Le16(bytes + 10);
+    header.xOffset = int16_t(Le16(bytes + 12));
+    header.yOffset = int16_t(Le16(bytes + 14));
+  } else {
+    std::memset(bytes, 0, 4);
+    DosSeek(file, 0);
+    DosRead(file, bytes, 4);
+    header.bitsPerPixel = 4;
+    header.width = Le16(bytes);
+    header.height = Le16(bytes + 2);
+    header.xOffset = header.yOffset = 0;
+  }
+  // A depth this viewer cannot draw (32-bit cels exist) is kept as an empty
+  // image: nothing is stored, drawn or picked, and the set still loads.
+  if (header.bitsPerPixel != 4 && header.bitsPerPixel != 8) header.width = header.height = 0;
+  return 0;
+}
+
+uint64_t DataSize(const CelHeader& header) {
+  if (header.bitsPerPixel == 4) return uint64_t((header.width + 1u) / 2u) * header.height;
+  if (header.bitsPerPixel == 8) return uint64_t(header.width) * header.height;
+  return 0;
+}
+
+void FillCel(CelRecord& cel, const CelHeader& header) {
+  cel.bitsPerPixel = header.bitsPerPixel;
+  cel.width = header.width;
+  cel.height = header.height;
+  cel.xOffset = header.xOffset;
+  cel.yOffset = header.yOffset;
+  cel.storeOffset = StoreCursor.offset;
+  cel.storePage = StoreCursor.page;
+}
+
+void FillRow(CelFileEntry& row, const CelRecord& cel) {
+  row.bitsPerPixel = cel.bitsPerPixel;
+  row.storePage = cel.storePage;
+  row.storeOffset = cel.storeOffset;
+  row.xOffset = cel.xOffset;
+  row.yOffset = cel.yOffset;
+  row.width = cel.width;
+  row.height = cel.height;
+}
+
+void ShareRow(CelRecord& cel, const CelFileEntry& row) {
+  cel.storeOffset = row.storeOffset;
+  cel.storePage = row.storePage;
+  cel.bitsPerPixel = row.bitsPerPixel;
+  cel.width = row.width;
+  cel.height = row.height;
+  cel.xOffset = row.xOffset;
+  cel.yOffset = row.yOffset;
+}
+
+void WidenPlayArea(const CelHeader& header) {
+  const char* message = Sjis("セルのファイルが大きすぎます。画面を広げます。");
+  if (header.width > SetWidth) {
+    ReportLineError(message);
+    SetWidth = header.width;
+  }
+  if (header.height > SetHeight) {
+    ReportLineError(message);
+    SetHeight = header.height;
+  }
+}
+
+// 8-bit pixels become PaletteTable indices; 0 stays transparent.
+void OffsetPixels(uint8_t* bytes, uint32_t count, int palette) {
+  uint8_t offset = uint8_t(PaletteBase[palette] - 1);
+  for (uint32_t i = 0; i < count; ++i)
+    if (bytes[i] != 0) bytes[i] = uint8_t(bytes[i] + offset);
+}
+
+// One chunk from the file into the window. A file that ends early leaves
+// the rest of its cel cleared rather than showing stale store bytes.
+void ReadChunk(DosFile* file, uint8_t* target, uint32_t count, const CelHeader& header, int palette) {
+  if (count == 0) return;
+  bool convert = header.bitsPerPixel == 8;
+  uint8_t* staging = convert && ScratchBufferCount > 0 ? ScratchBuffers[0] : target;
+  size_t got = DosRead(file, staging, count);
+  if (got < count) std::memset(staging + got, 0, count - got);
+  if (convert) OffsetPixels(staging, uint32_t(got), palette);
+  if (staging != target) std::memcpy(target, staging, count);
+}
+
+// Pages to add so that the cursor's page still exists after the cel.
+uint64_t PagesNeeded(uint64_t size) {
+  uint64_t pages = size / PageBytes;
+  if (size % PageBytes + StoreCursor.offset >= PageBytes) ++pages;
+  return pages;
+}
+
+void CopyPixels(DosFile* file, uint64_t size, const CelHeader& header, int palette) {
+  uint64_t remaining = size;
+  uint32_t chunk = ChunkBytes - StoreCursor.offset;
+  while (remaining >= chunk) {
+    EmsMapWindow(StoreHandle, StoreCursor.page, StorePages);
+    ReadChunk(file, EmsWindow() + StoreCursor.offset, chunk, header, palette);
+    remaining -= chunk;
+    StoreCursor.page = uint16_t(StoreCursor.page + 3);
+    StoreCursor.offset = 0;
+    chunk = ChunkBytes;
+  }
+  EmsMapWindow(StoreHandle, StoreCursor.page, StorePages);
+  ReadChunk(file, EmsWindow() + StoreCursor.offset, uint32_t(remaining), header, palette);
+  uint32_t offset = StoreCursor.offset + uint32_t(remaining);
+  while (offset >= PageBytes) {
+    StoreCursor.page = uint16_t(StoreCursor.page + 1);
+    offset -= PageBytes;
+  }
+  StoreCursor.offset = uint16_t(offset);
+}
+}  // namespace
+
+int ReadCelFile(int celIndex, const std::string& directory, const std::string& name, int palette) {
+  if (StorePages == 0) {
+    StoreCursor = {0, 0};
+    StorePages = 1;
+  }
+  if (palette < 0 || palette >= MaxPaletteFiles) palette = 0;
+  std::string upper = UpperCase(name);
+  if (upper.find(".CEL") == std::string::npos || upper.find('\\') != std::string::npos)
+    ModeFlags |= ModeNoSharing;
+  CelRecord& cel = CelTable[celIndex];
+  bool sharing = !(ModeFlags & ModeNoSharing);
+  if (sharing) {
+    int rows = CelFileTable ? std::min<int>(CelFileCount, CelFileCapacity) : 0;
+    for (int row = 0; row < rows; ++row) {
+      if (CelFileTable[row].name != upper) continue;
+      ShareRow(cel, CelFileTable[row]);
+      cel.palette = uint8_t(palette);
+      cel.fileEntry = uint16_t(row);
+      return 0;
+    }
+    // A table that is missing or full cannot record another file: sharing
+    // stops here rather than writing past its rows.
+    if (rows < CelFileCount || CelFileCount >= CelFileCapacity || !CelFileTable) {
+      ModeFlags |= ModeNoSharing;
+      sharing = false;
+    } else {
+      CelFileTable[CelFileCount].name = upper;
+    }
+  }
+
+  std::string path = directory + name;
+  DosFile* file = DosOpen(path, DosReadBinary);
+  if (!file) {
+    ConsolePrintf(StdErr, "'%s' Open error!\n", path.c_str());
+    LoadFlags |= 1;
+    return 1;
+  }
+  CelHeader header{};
+  if (int status = ReadHeader(file, header)) {
+    DosClose(file);
+    return status;
+  }
+  uint64_t size = DataSize(header);
+  FillCel(cel, header);
+  cel.palette = uint8_t(palette);
+  cel.fileEntry = CelFileCount;
+  if (sharing) FillRow(CelFileTable[CelFileCount], cel);
+  WidenPlayArea(header);
+
+  uint64_t pages = PagesNeeded(size);
+  if (pages > uint64_t(MostGrowPages) || EmsGrow(StoreHandle, int16_t(pages)) != 0) {
+    ConsoleWrite(StdErr, "EMS not enough\n");
+    DosClose(file);
+    return 32;
+  }
+  StorePages = uint16_t(StorePages + pages);
+  CopyPixels(file, size, header, palette);
+  DosClose(file);
+  ++CelFileCount;
+  return 0;
+}

@@ -1,0 +1,319 @@
+// The CNF reader: the cel-file count, the counting pass that sizes the set
+// tables, and the parse pass that fills them and has every cel and palette
+// loaded as its line is met.
+#include <cstring>
+#include <new>
+
+#include "fkiss/fkiss.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/memory.h"
+#include "setdata/cnf_internal.h"
+#include "setdata/readers.h"
+#include "setdata/setdata.h"
+
+int ObjectCapacity = 0;
+int CelCapacity = 0;
+int IndexCapacity = 0;
+
+namespace {
+constexpr uint16_t FkissMarkerBit = ModeFkiss;
+
+bool BeginsWithMarker(const char* text) {
+  static const char marker[] = "EVENTHANDLER";
+  for (int i = 0; marker[i]; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    if (c != static_cast<unsigned char>(marker[i])) return false;
+  }
+  return true;
+}
+
+// Refuses a number that names no ObjectIndex entry. 0 when it is usable.
+int CheckObjectNumber(int16_t number) {
+  if (number < 0) {
+    ReportLineError("Bad object number");
+    return 4;
+  }
+  if (number >= ObjectNumberLimit) {
+    ReportLineError("Object Number Too Large");
+    return 4;
+  }
+  return 0;
+}
+
+// One line of the counting pass; 0 or the pass's result code.
+int CountLine(char* line, uint16_t* counters) {
+  if (line[0] == '#') {
+    int pos = 1;
+    int16_t number = ReadNumber(line, pos);
+    if (int status = CheckObjectNumber(number)) return status;
+    if (++counters[number] == 1) {
+      if (uint16_t(number) > MaxObjectNumber) MaxObjectNumber = uint16_t(number);
+      if (++ObjectCount == MaxObjectSlots + 1) {
+        ReportLineError("Too many Objects");
+        return 1;
+      }
+    }
+    if (++CelCount == MaxCelEntries + 1) {
+      ReportLineError("Too many Cells");
+      return 2;
+    }
+  } else if (line[0] == ';' && line[1] == '@' && !(ModeFlags & FkissMarkerBit)) {
+    if (BeginsWithMarker(line + 2)) ModeFlags |= FkissMarkerBit;
+  }
+  return 0;
+}
+
+int AllocateSetTables() {
+  FreeSetTables();
+  ObjectCapacity = CelCapacity = IndexCapacity = 0;
+  ObjectTable = static_cast<ObjectRecord*>(MemAlloc(sizeof(ObjectRecord) * ObjectCount));
+  CelTable = ObjectTable ? static_cast<CelRecord*>(MemAlloc(sizeof(CelRecord) * CelCount)) : nullptr;
+  ObjectIndex = CelTable ? static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * (MaxObjectNumber + 1u)))
+                         : nullptr;
+  if (!ObjectIndex) {
+    FreeSetTables();
+    ConsoleWrite(StdErr, "Not enough memory\n");
+    return 1;
+  }
+  ObjectCapacity = ObjectCount;
+  CelCapacity = CelCount;
+  IndexCapacity = MaxObjectNumber + 1;
+  std::memset(CelTable, 0, sizeof(CelRecord) * CelCount);
+  return 0;
+}
+
+// ------------------------------------------------------- line handlers
+int HandleCelLine(char* line) {
+  int pos = 1;
+  int16_t number = ReadNumber(line, pos);
+  if (int status = CheckObjectNumber(number)) return status;
+  if (number >= IndexCapacity || CelCount >= CelCapacity) {
+    // The file grew between the passes; the tables cannot take the line.
+    ReportLineError("Too many Cells");
+    return 2;
+  }
+  if (uint16_t(number) > MaxObjectNumber) MaxObjectNumber = uint16_t(number);
+  if (ObjectIndex[number] == NoObject) {
+    if (ObjectCount >= ObjectCapacity) {
+      ReportLineError("Too many Objects");
+      return 1;
+    }
+    ObjectIndex[number] = ObjectCount;
+    ObjectTable[ObjectCount].fix = 0;
+    ++ObjectCount;
+  }
+  ObjectRecord& object = ObjectTable[ObjectIndex[number]];
+  CelRecord& cel = CelTable[CelCount];
+  cel.object = ObjectIndex[number];
+
+  SkipBlanks(line, pos);
+  int16_t fix = 0;
+  if (line[pos] == '.') {
+    ++pos;
+    fix = ReadNumber(line, pos);
+  }
+  if (object.fix == 0) object.fix = fix;
+
+  SkipBlanks(line, pos);
+  std::string name = ReadToken(line, pos);
+
+  SkipBlanks(line, pos);
+  int palette = 0;
+  if (line[pos] == '*') {
+    ++pos;
+    palette = ReadNumber(line, pos);
+    if (palette < 0 || palette >= PaletteFileCount) {
+      ReportLineError("Bad palette number. Regarding as 0");
+      palette = 0;
+    }
+  }
+
+  SkipBlanks(line, pos);
+  uint16_t sets = 0x3FF;
+  if (line[pos] == ':') {
+    sets = 0;
+    for (;;) {
+      ++pos;
+      SkipBlanks(line, pos);
+      if (!IsDigit(static_cast<unsigned char>(line[pos]))) break;
+      sets |= uint16_t(1u << (line[pos] - '0'));
+    }
+  }
+  // Counted before the file is read: a set named only by cels that fail to
+  // load is still a set the user can pick.
+  object.sets |= sets;
+  SetMask |= sets;
+  cel.sets = sets;
+
+  int status = ReadCelFile(CelCount, SetDirectory, name, palette);
+  if (status == 1) {
+    cel.sets = 0;
+  } else if (status != 0) {
+    return status;
+  } else {
+    uint16_t right = uint16_t(cel.xOffset + cel.width);
+    uint16_t bottom = uint16_t(cel.yOffset + cel.height);
+    if (right > object.width) object.width = right;
+    if (bottom > object.height) object.height = bottom;
+  }
+  cel.line = uint16_t(CnfLine);
+  if (cel.sets != 0) ++CelCount;
+  return 0;
+}
+
+int HandlePaletteLine(char* line) {
+  int pos = 1;
+  std::string name = ReadToken(line, pos);
+  return ReadPaletteFile(SetDirectory + name);
+}
+
+int HandlePlayAreaLine(char* line) {
+  int pos = 1;
+  SkipBlanks(line, pos);
+  SetWidth = uint16_t(ReadNumber(line, pos));
+  while (line[pos] != '\0' && !IsDigit(static_cast<unsigned char>(line[pos]))) ++pos;
+  if (line[pos] == '\0') {
+    ReportLineError("Bad format");
+    return 1;
+  }
+  SetHeight = uint16_t(ReadNumber(line, pos));
+  return 0;
+}
+
+int HandleBorderLine(char* line) {
+  int pos = 1;
+  BorderColour = ReadNumber(line, pos);
+  return 0;
+}
+
+void HandleOtherLine(char* line) {
+  int pos = 0;
+  SkipBlanks(line, pos);
+  if (line[pos] != '\0') ReportLineError("\aSyntax error");
+}
+
+int HandleLine(CnfReader& reader) {
+  char* line = reader.line;
+  switch (line[0]) {
+    case '#': return HandleCelLine(line);
+    case '$': return HandleSetLine(reader);
+    case '%': return HandlePaletteLine(line);
+    case '(': return HandlePlayAreaLine(line);
+    case '[': return HandleBorderLine(line);
+    case ';': case '=': case '\n': case '\0': return 0;
+    default: HandleOtherLine(line); return 0;
+  }
+}
+
+// Sets that cels use but no set line placed start from set 0's positions.
+void FillUnplacedSets() {
+  for (int n = SetCount; n < MaxSets; ++n) {
+    if (!(SetMask & (1u << n))) continue;
+    SetCount = int16_t(n + 1);
+    for (int slot = 0; slot < ObjectCount; ++slot) {
+      ObjectTable[slot].x[n] = ObjectTable[slot].x[0];
+      ObjectTable[slot].y[n] = ObjectTable[slot].y[0];
+    }
+  }
+}
+}  // namespace
+
+void ResetSetTables() {
+  if (CelTable && CelCapacity > 0) CelTable[0].sets = 0;
+  if (ObjectIndex)
+    for (int i = 0; i < IndexCapacity; ++i) ObjectIndex[i] = NoObject;
+  if (ObjectTable) std::memset(ObjectTable, 0, sizeof(ObjectRecord) * size_t(ObjectCapacity));
+  MaxObjectNumber = 0;
+  CelCount = ObjectCount = 1;
+  SetCount = 0;
+  PaletteGroupCount = PaletteGroups;
+  PaletteFileCount = 0;
+  ColourCount = 0;
+  SetMask = 0;
+  BorderColour = 5;
+  char playArea[] = "(448,320)";
+  HandlePlayAreaLine(playArea);
+}
+
+int CountCelFiles() {
+  if (ModeFlags & ModeNoSharing) return 0;
+  CelFileCount = 0;
+  size_t files = 0;
+  for (const DosDirEntry& entry : DosFindFiles(SetDirectory + "*.CEL", false))
+    if (!entry.directory) ++files;
+  if (files == 0) {
+    ModeFlags |= ModeNoSharing;
+    return 0;
+  }
+  delete[] CelFileTable;
+  CelFileCapacity = 0;
+  CelFileTable = new (std::nothrow) CelFileEntry[files];
+  if (!CelFileTable) {
+    ConsoleWrite(StdErr, "Not enough memory\n");
+    return 1;
+  }
+  CelFileCapacity = int(files);
+  return 0;
+}
+
+int CountingPass() {
+  MaxObjectNumber = 0;
+  CelCount = ObjectCount = 1;
+  CnfLine = 0;
+  auto* counters = static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * ObjectNumberLimit));
+  if (!counters) {
+    ConsoleWrite(StdErr, "Not enough memory\n");
+    return 1;
+  }
+  std::memset(counters, 0, sizeof(uint16_t) * ObjectNumberLimit);
+  CnfReader reader{};
+  reader.file = DosOpen(CnfPath(), DosReadText);
+  if (!reader.file) {
+    MemFree(counters);
+    ConsolePrintf(StdErr, "Can't open %s\n", CnfPath().c_str());
+    return 1;
+  }
+  int status = 0;
+  while (status == 0 && NextCnfLine(reader)) status = CountLine(reader.line, counters);
+  DosClose(reader.file);
+  MemFree(counters);
+  if (status != 0) return status;
+
+  if (AllocateSetTables() != 0) return 1;
+  if (ModeFlags & ModeFkissDisabled) ModeFlags &= uint16_t(~ModeFkiss);
+  if (ModeFlags & ModeFkiss) FkissInit();
+  ResetSetTables();
+  return 0;
+}
+
+int ParsePass() {
+  // The readers need scratch buffer 0; everything else stays free for them.
+  if (ScratchBufferCount == 0 && !TopUpScratchBuffers()) return 1;
+  ReleaseScratchBuffers(MaxScratchBuffers);
+  CnfReader reader{};
+  reader.file = DosOpen(CnfPath(), DosReadText);
+  if (!reader.file) {
+    ConsolePrintf(StdErr, "Can't open %s\n", CnfPath().c_str());
+    return 1;
+  }
+  LoadFlags = 0;
+  CnfLine = 0;
+  int status = 0;
+  if (ObjectTable && CelTable && ObjectIndex) {
+    while (status == 0 && NextCnfLine(reader)) status = HandleLine(reader);
+  } else {
+    ConsoleWrite(StdErr, "Not enough memory\n");
+    status = 1;
+  }
+  if ((ModeFlags & ModeFkiss) && status == 0) {
+    DosSeek(reader.file, 0);
+    ParseEventScript(reader.file);
+  }
+  DosClose(reader.file);
+  if (LoadFlags & 1) ConsoleWrite(StdErr, "\aIgnoring the unloaded cells.\n");
+  if (ObjectTable) FillUnplacedSets();
+  TopUpScratchBuffers();
+  return status;
+}

@@ -1,0 +1,79 @@
+// The scanners of the CNF reader and its line source. Each scanner works on
+// a line and a position in it and moves the position; a ";" where a blank
+// may stand ends the line, which is how comments disappear.
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "setdata/cnf_internal.h"
+#include "setdata/readers.h"
+#include "setdata/setdata.h"
+
+bool IsBlank(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+void SkipBlanks(char* line, int& pos) {
+  while (IsBlank(static_cast<unsigned char>(line[pos]))) ++pos;
+  if (line[pos] == ';') line[pos] = '\0';
+}
+
+namespace {
+bool IsNumberChar(unsigned char c) { return IsDigit(c) || c == '-' || c == '+'; }
+
+// Printable ASCII and half-width katakana. A ";" is never part of a DOS
+// file name, so it ends the name and lets a comment follow it directly.
+bool IsTokenChar(unsigned char c) {
+  return (c >= 33 && c <= 126 && c != ';') || (c >= 161 && c <= 223);
+}
+
+// Sign, then digits; the value wraps to 16 bits as the old atoi did.
+int16_t ConvertNumber(const char* text, int length) {
+  int i = 0;
+  bool negative = false;
+  if (i < length && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  uint16_t value = 0;
+  for (; i < length && IsDigit(static_cast<unsigned char>(text[i])); ++i)
+    value = uint16_t(value * 10u + unsigned(text[i] - '0'));
+  if (negative) value = uint16_t(0u - value);
+  return int16_t(value);
+}
+}  // namespace
+
+int16_t ReadNumber(char* line, int& pos) {
+  // The whole run is passed over; only its first 79 characters count.
+  int start = pos;
+  while (IsNumberChar(static_cast<unsigned char>(line[pos]))) ++pos;
+  int length = pos - start;
+  if (length > ScanBufferLength) length = ScanBufferLength;
+  int16_t value = ConvertNumber(line + start, length);
+  if (line[pos] == ';') line[pos] = '\0';
+  return value;
+}
+
+std::string ReadToken(char* line, int& pos) {
+  int start = pos;
+  while (IsTokenChar(static_cast<unsigned char>(line[pos]))) ++pos;
+  int length = pos - start;
+  if (length > ScanBufferLength) length = ScanBufferLength;
+  return std::string(line + start, size_t(length));
+}
+
+bool NextCnfLine(CnfReader& reader) {
+  if (reader.held) {
+    reader.held = false;
+    return true;
+  }
+  if (DosReadLine(reader.file, reader.line, CnfLineBufferSize) <= 0) {
+    reader.line[0] = '\0';
+    return false;
+  }
+  ++CnfLine;
+  return true;
+}
+
+std::string CnfPath() { return SetDirectory + CnfName; }
+
+void ReportLineError(const char* message) {
+  ConsolePrintf(StdErr, "%s(%d): %s\n", CnfName.c_str(), int(CnfLine), message);
+}

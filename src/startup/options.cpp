@@ -1,0 +1,286 @@
+// The command line and the options file: every option turns into a bit of
+// ModeFlags or a setting that another part of the program reads later.
+#include <cstdint>
+#include <string>
+
+#include "display/display.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "setdata/setdata.h"
+#include "startup/startup.h"
+
+int StopStatus = 0;
+
+namespace {
+
+enum OptionAction : uint8_t {
+  ShowUsage,
+  NoEffect,
+  SetFlag,
+  RightButtonMode,
+  DisplayModeNumber,
+  ArchiverOptionsText,
+  ArchiverNumber,
+  WorkDirectoryText,
+  EditorWord,
+  PcmWord,
+  WavNumber,
+  WssNumber,
+};
+
+struct OptionRow {
+  const char* name;
+  OptionAction action;
+  uint16_t flag;
+};
+
+// Searched from the last row, so that a longer name wins over a shorter one
+// that begins it: SE before S, WAV and WSS before W, MS before M.
+const OptionRow OptionTable[] = {
+    {"?", ShowUsage, 0},
+    {"H", ShowUsage, 0},
+    {"C", NoEffect, 0},
+    {"L", SetFlag, ModeScrollNeedsLeft},
+    {"T", SetFlag, ModeAutoView},
+    {"R", RightButtonMode, 0},
+    {"M", DisplayModeNumber, 0},
+    {"X", SetFlag, ModeAnnotations},
+    {"O", ArchiverOptionsText, 0},
+    {"A", ArchiverNumber, 0},
+    {"W", WorkDirectoryText, 0},
+    {"D", SetFlag, ModeNoSharing},
+    {"S", SetFlag, ModeHideCursorDrag},
+    {"F", SetFlag, ModeFkissDisabled},
+    {"SE", SetFlag, ModeEndAfterSave},
+    {"EDITOR", EditorWord, 0},
+    {"PCM", PcmWord, 0},
+    {"WAV", WavNumber, 0},
+    {"ML", NoEffect, 0},
+    {"MM", NoEffect, 0},
+    {"MH", NoEffect, 0},
+    {"MS", NoEffect, 0},
+    {"WSS", WssNumber, 0},
+};
+constexpr int OptionRowCount = sizeof OptionTable / sizeof OptionTable[0];
+
+constexpr size_t ArchiverOptionsLimit = 19;
+constexpr size_t WorkDirectoryLimit = 79;
+constexpr size_t EditorCommandLimit = 63;
+constexpr size_t PcmPlayerLimit = 79;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+bool BeginsWithName(const std::string& text, const char* name) {
+  size_t i = 0;
+  for (; name[i]; ++i)
+    if (i >= text.size() || Upper(text[i]) != name[i]) return false;
+  return true;
+}
+
+// A decimal integer at the start of the value, as the C library reads one;
+// false when there are no digits. Kept within 16 bits so that a long run of
+// digits cannot overflow.
+bool ReadNumber(const std::string& value, int& number) {
+  size_t i = 0;
+  while (i < value.size() && IsBlank(value[i])) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+  if (i >= value.size() || value[i] < '0' || value[i] > '9') return false;
+  long n = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+    if (n < 100000) n = n * 10 + (value[i] - '0');
+  if (negative) n = -n;
+  if (n > INT16_MAX) n = INT16_MAX;
+  if (n < INT16_MIN) n = INT16_MIN;
+  number = int(n);
+  return true;
+}
+
+std::string Word(const std::string& value, size_t limit) {
+  size_t end = 0;
+  while (end < value.size() && !IsBlank(value[end])) ++end;
+  return value.substr(0, end < limit ? end : limit);
+}
+
+void ApplyRow(const OptionRow& row, const std::string& value) {
+  int n = 0;
+  switch (row.action) {
+    case ShowUsage:
+    case NoEffect:
+      break;
+    case SetFlag:
+      ModeFlags |= row.flag;
+      break;
+    case RightButtonMode:
+      if (!ReadNumber(value, n)) break;
+      if (n & 1)
+        ModeFlags |= ModeRightComment;
+      else
+        ModeFlags &= uint16_t(~ModeRightComment);
+      if (n & 2) ModeFlags |= ModeRightComment | ModeRightInfo;
+      break;
+    case DisplayModeNumber:
+      if (ReadNumber(value, n)) DisplayMode = int16_t(n);
+      break;
+    case ArchiverOptionsText: {
+      size_t start = value.find_first_not_of('-');
+      std::string text = start == std::string::npos ? "" : value.substr(start);
+      ArchiverOptions = text.substr(0, ArchiverOptionsLimit);
+      break;
+    }
+    case ArchiverNumber:
+      if (ReadNumber(value, n)) ArchiverIndex = (n >= 0 && n < ArchiverRowCount) ? uint8_t(n) : 255;
+      break;
+    case WorkDirectoryText:
+      WorkDirectory = value.substr(0, WorkDirectoryLimit);
+      break;
+    case EditorWord:
+      EditorCommand = Word(value, EditorCommandLimit);
+      break;
+    case PcmWord:
+      PcmPlayer = Word(value, PcmPlayerLimit);
+      break;
+    case WavNumber:
+      if (!ReadNumber(value, n)) break;
+      if (n != 0)
+        ModeFlags |= ModeWavInternal;
+      else
+        ModeFlags &= uint16_t(~ModeWavInternal);
+      break;
+    case WssNumber:
+      if (ReadNumber(value, n)) WssSetting = uint8_t(n);
+      break;
+  }
+}
+
+// On this system "/" also begins every absolute path, so an argument that
+// names something that exists is a file argument, not an option.
+bool IsOptionArgument(const std::string& argument) {
+  if (argument[0] == '-') return true;
+  if (argument[0] != '/') return false;
+  return argument.size() == 1 || !DosExists(argument);
+}
+
+void ReadOneOptionsFile(const std::string& path) {
+  DosFile* file = DosOpen(path, DosReadText);
+  if (!file) return;
+  char line[128];
+  while (DosReadLine(file, line, sizeof line) > 0) {
+    const char* p = line;
+    for (;;) {
+      while (IsBlank(*p)) ++p;
+      if (*p == ';' || *p == '\n' || *p == '\0') break;
+      bool option = (*p == '/' || *p == '-');
+      if (option) ++p;
+      const char* start = p;
+      while (*p && *p != '\n' && !IsBlank(*p)) ++p;
+      // A stray word is passed over; a "/?" here shows the usage and goes on.
+      if (option) ApplyOption(std::string(start, p));
+    }
+  }
+  DosClose(file);
+}
+
+std::string UserOptionsFile() {
+  const char* config = DosGetEnv("XDG_CONFIG_HOME");
+  if (config && *config) return std::string(config) + "/pupalo/pupalo.cfg";
+  const char* home = DosGetEnv("HOME");
+  if (home && *home) return std::string(home) + "/.config/pupalo/pupalo.cfg";
+  return "";
+}
+
+// Beside the program: its path with the extension of its name replaced.
+// Started through PATH, the program's path is found the way the shell did.
+std::string OwnOptionsFile(const std::string& programPath) {
+  if (programPath.empty()) return "";
+  std::string path = programPath;
+  if (path.find('/') == std::string::npos) {
+    std::string found = DosSearchProgram(path);
+    if (!found.empty()) path = found;
+  }
+  DosPathParts parts = DosSplitPath(path);
+  if (parts.name.empty()) return "";
+  return parts.directory + parts.name + ".cfg";
+}
+
+const char* const UsageLines[] = {
+    "options:",
+    " /l\t スクロール時に要左ボタン",
+    " /r<n>\t 右ボタンのモード(0=NORMAL,1=COMMENT(def.),2=COMMENT&INFO)",
+    " /s\t ドラッグ時にマウスを消去",
+    " /t\t 自動鑑賞モード",
+    " /a<n>\t アーカイバの選択(n= 0..7z, 1..lhasa, 2..lha)",
+    " /o<s>\t アーカイバに渡すオプション (def. 7z:'-bd' lhasa,lha:'qfi')",
+    " /w<s>\t ワークディレクトリの指定",
+    " /se\t セーブ後終了する",
+    " /f\t FKISS拡張命令を無効にする",
+    " /pcm=\t 使用するPCMプレーヤー (def.無し)",
+    " /wav=\t WAVの内部再生する(1)／しない(0)\u3000（要８６ボード）",
+    " /?,/h\t このメッセージ",
+    " /m=<n>\t 画面モード",
+};
+
+}  // namespace
+
+void PrintUsage() {
+  ConsolePrintf(StdOut, "\nUsage: %s [options] [.cnf] [.lzh .lzh ...]\n", "PUPALO");
+  for (const char* line : UsageLines) ConsolePrintf(StdOut, "%s\n", Sjis(line));
+  for (int mode = 0; mode < 3; ++mode) {
+    const DisplayModeRow& row = DisplayModeTable[mode];
+    ConsolePrintf(StdOut, "    %2d: %4d x %-4d %s\n", mode, row.width, row.height, row.label);
+  }
+}
+
+bool ApplyOption(const std::string& text) {
+  for (int i = OptionRowCount - 1; i >= 0; --i) {
+    const OptionRow& row = OptionTable[i];
+    if (!BeginsWithName(text, row.name)) continue;
+    size_t at = std::char_traits<char>::length(row.name);
+    if (at < text.size() && text[at] == '=') ++at;
+    ApplyRow(row, text.substr(at));
+    if (row.action == ShowUsage) {
+      PrintUsage();
+      return false;
+    }
+    return true;
+  }
+  return true;
+}
+
+void ReadOptionsFile(const std::string& programPath) {
+  std::string user = UserOptionsFile();
+  if (!user.empty()) ReadOneOptionsFile(user);
+  std::string own = OwnOptionsFile(programPath);
+  if (!own.empty()) ReadOneOptionsFile(own);
+}
+
+bool ReadCommandLine(int argc, char** argv) {
+  CnfName.clear();
+  SetDirectory.clear();
+  WorkDirectory.clear();
+  StopStatus = 0;
+  ReadOptionsFile(argc > 0 && argv[0] ? argv[0] : "");
+
+  // Every option is in force before the first file argument is handled,
+  // wherever it stands on the line.
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (!argument.empty() && IsOptionArgument(argument) && !ApplyOption(argument.substr(1)))
+      return false;
+  }
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument.empty() || IsOptionArgument(argument)) continue;
+    if (AddFileArgument(argument) != 0) {
+      StopStatus = 1;
+      return false;
+    }
+  }
+  if (ArchiveMode) UnpackNestedArchives();
+  std::string name, extension;
+  LocateCnf(name, extension);
+  CnfName = name + extension;
+  return true;
+}

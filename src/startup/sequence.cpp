@@ -1,0 +1,88 @@
+// The main sequence: everything from the banner to the exit status, in the
+// one order in which resources are taken and given back.
+#include "display/display.h"
+#include "fkiss/fkiss.h"
+#include "platform/console.h"
+#include "setdata/readers.h"
+#include "setdata/setdata.h"
+#include "startup/startup.h"
+#include "ui/ui.h"
+
+namespace {
+void PrintStatistics() {
+  ConsolePrintf(StdOut, "Screen size : (%d,%d)\n", int(SetWidth), int(SetHeight));
+  ConsolePrintf(StdOut, "Used Buffer : %d (* 64Kbytes)\n", ScratchBufferCount);
+  ConsolePrintf(StdOut, "Used EMS    : %d Kbytes\n", int(StorePages) * 16);
+  ConsolePrintf(StdOut, "Used Cells  : %d\n", int(CelCount) - 1);
+  ConsolePrintf(StdOut, "Used Objects: %d\n", int(ObjectCount) - 1);
+  ConsolePrintf(StdOut, "Used Palette: %d file(s), %d color(s)\n", int(PaletteFileCount),
+                int(ColourCount));
+}
+
+// Once the tick timer may be installed, every way out removes it first.
+int FailAfterCounting() {
+  RemoveTickTimer();
+  EmsRelease(StoreHandle);
+  return 1;
+}
+
+// Steps 4 to 18: the command line has been read and the set located.
+int RunFromStopKey() {
+  HookStopKey();
+  if (EmsDetect() != 0) {
+    ConsoleWrite(StdErr, "EMS error\n");
+    return 1;
+  }
+  uint16_t handle = EmsAllocate(1);
+  if (handle > 255) {
+    ConsoleWrite(StdErr, "_EMS_alloc error\a\n");
+    return 1;
+  }
+  StoreHandle = handle;
+  StorePages = 0;
+  if (CountCelFiles() != 0 || CountingPass() != 0) {
+    EmsRelease(StoreHandle);
+    return 1;
+  }
+  if (PrepareDisplay() != 0) return FailAfterCounting();
+  ConsolePrintf(StdOut, "Configuration file '%s%s'\n", SetDirectory.c_str(), CnfName.c_str());
+  ConsoleWrite(StdOut, "Now loading...\r");
+  if (ParsePass() != 0) {
+    FailAfterCounting();
+    ConsoleWrite(StdErr, "\a\n");
+    return 1;
+  }
+  if (ChooseDisplayMode() != 0) return FailAfterCounting();
+  MouseStart();
+  CrtExtensionState(0);
+  EnterGraphics(1);
+  RunMainLoop();
+  RestoreDisplay();
+  PrintStatistics();
+  RemoveTickTimer();
+  ReleaseAllScratchBuffers();
+  FreeSetTables();
+  MouseStop();
+  EmsRelease(StoreHandle);
+  return 0;
+}
+
+void BeginSequence() {
+  ConsoleWrite(StdOut, "Pupaloo " PUPALO_VERSION " - KiSS paper-doll viewer\n");
+  DisplayMode = -1;
+  ModeFlags = InitialModeFlags;
+}
+}  // namespace
+
+int MainSequence(int argc, char** argv) {
+  BeginSequence();
+  if (!ReadCommandLine(argc, argv)) return StopStatus;
+  return RunFromStopKey();
+}
+
+int MainSequenceOnSet(const std::string& directory, const std::string& cnfName) {
+  BeginSequence();
+  SetDirectory = directory;
+  CnfName = cnfName;
+  return RunFromStopKey();
+}

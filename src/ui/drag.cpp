@@ -1,0 +1,113 @@
+// Moving an object with the left button held. A fixed object (fix > 0)
+// resists: each press is a tug that lets it stray only `limit` pixels from
+// where it stood before it snaps back, and the tugs count up to its fix
+// value, after which it moves freely.
+#include <cstdlib>
+
+#include "display/display.h"
+#include "fkiss/fkiss.h"
+#include "platform/machine.h"
+#include "setdata/setdata.h"
+#include "ui/ui.h"
+
+namespace {
+// -1 means free. fix 0 (or a fix already used up) needs no tug.
+int32_t TugLimit(const ObjectRecord& o) {
+  if (o.fix == 0 || o.fixCount == o.fix) return -1;
+  int32_t limit = (int32_t(o.fixCount) - o.fix / 2) * 50 / o.fix;
+  return limit < 0 ? 0 : limit;
+}
+
+// The pointer range that keeps the grabbed object's box inside the play area.
+void ConfinePointer(int16_t grabX, int16_t grabY, uint16_t w, uint16_t h) {
+  int16_t minX = ScrollOffset.x > grabX ? 0 : int16_t(ViewOrigin.x + grabX - ScrollOffset.x);
+  int16_t minY = ScrollOffset.y > grabY ? 0 : int16_t(ViewOrigin.y + grabY - ScrollOffset.y);
+  int16_t maxX = int16_t(ViewOrigin.x + SetWidth - 1 + grabX - (w - 1) - ScrollOffset.x);
+  int16_t maxY = int16_t(ViewOrigin.y + SetHeight - 1 + grabY - (h - 1) - ScrollOffset.y);
+  if (uint16_t(maxX) >= ScreenWidth) maxX = int16_t(ScreenWidth - 1);
+  if (uint16_t(maxY) >= ScreenHeight) maxY = int16_t(ScreenHeight - 1);
+  SetPointerRange(minX, minY, maxX, maxY);
+}
+
+// Small moves redraw the union of the old and new boxes; a jump larger than
+// the object redraws the two boxes apart instead of everything between.
+void RedrawMove(int16_t x, int16_t y, int16_t oldX, int16_t oldY, uint16_t w, uint16_t h) {
+  int dX = std::abs(x - oldX), dY = std::abs(y - oldY);
+  if (dX > w || dY > h) {
+    RedrawRect(x, y, int16_t(w), int16_t(h));
+    RedrawRect(oldX, oldY, int16_t(w), int16_t(h));
+  } else {
+    RedrawRect(x < oldX ? x : oldX, y < oldY ? y : oldY, int16_t(w + dX), int16_t(h + dY));
+  }
+}
+}  // namespace
+
+int DragObject(int objectSlot, int celIndex) {
+  const uint8_t s = CurrentSet;
+  const uint16_t cel = uint16_t(celIndex);
+  const bool showInfo = ModeFlags & ModeRightInfo;
+  const bool hideCursor = ModeFlags & ModeHideCursorDrag;
+  int16_t px, py;
+  GetPointer(px, py);
+  px = int16_t(px + ScrollOffset.x);
+  py = int16_t(py + ScrollOffset.y);
+  ObjectRecord* o = &ObjectTable[objectSlot];
+  const int16_t startX = o->x[s], startY = o->y[s];
+  const int16_t grabX = int16_t(px - startX), grabY = int16_t(py - startY);
+  const uint16_t w = o->width, h = o->height;
+
+  if (showInfo) ShowCoordinates(startX, startY);
+  SetCursorShape(GrabHandMask, GrabHandImage);
+  ShowCursorAt(PointerX, PointerY - 3);
+  if (hideCursor) HideCursor();
+
+  const int32_t limit = TugLimit(*o);
+  if (limit != -1) {
+    RaiseEvent(EventFixCatch, cel);
+    o = &ObjectTable[objectSlot];
+    o->fixCount = int16_t(o->fixCount + 1);
+  }
+  RaiseEvent(EventCatch, cel);
+  RaiseEvent(EventPress, cel);
+  ConfinePointer(grabX, grabY, w, h);
+
+  int16_t x = startX, y = startY;
+  for (bool done = false; !done;) {
+    AdvanceTimers();
+    GetPointer(px, py);
+    px = int16_t(px + ScrollOffset.x);
+    py = int16_t(py + ScrollOffset.y);
+    const int16_t oldX = x, oldY = y;
+    x = int16_t(px - grabX);
+    y = int16_t(py - grabY);
+    if (limit != -1 && (std::abs(x - startX) > limit || std::abs(y - startY) > limit)) {
+      x = startX;
+      y = startY;
+      done = true;
+    } else if (!LeftButtonDown() || MachineQuitRequested()) {
+      done = true;
+      if (limit != -1) {
+        x = startX;
+        y = startY;
+      }
+    }
+    o = &ObjectTable[objectSlot];
+    o->x[s] = x;
+    o->y[s] = y;
+    if (x == oldX && y == oldY) continue;
+    RedrawMove(x, y, oldX, oldY, w, h);
+    if (showInfo) ShowCoordinates(x, y);
+    if (!hideCursor) ShowCursorAt(px - ScrollOffset.x, py - ScrollOffset.y - 3);
+  }
+
+  if (showInfo) EraseCoordinates();
+  SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
+  SetCursorShape(OpenHandMask, OpenHandImage);
+  RaiseEvent(EventDrop, cel);
+  if (limit != -1) {
+    o = &ObjectTable[objectSlot];
+    RaiseEvent(o->fixCount == o->fix ? EventUnfix : EventFixDrop, cel);
+  }
+  RaiseEvent(EventRelease, cel);
+  return 0;
+}

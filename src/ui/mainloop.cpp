@@ -1,0 +1,229 @@
+// Placing a set on the screen and the one polling loop that turns the
+// pointer, the buttons and the keyboard into commands while a set is shown.
+#include "display/display.h"
+#include "fkiss/fkiss.h"
+#include "platform/machine.h"
+#include "platform/pc98.h"
+#include "setdata/setdata.h"
+#include "sound/sound.h"
+#include "ui/ui.h"
+
+namespace {
+constexpr int PanelRoom = 40;   // screen lines kept free above the play area when possible
+constexpr uint16_t CommandLeft = 1, CommandRight = 2, CommandEsc = 27;
+
+// One axis of the layout: centred when the screen is large enough, else at
+// 0 and scrollable.
+void PlaceAxis(uint16_t screen, uint16_t set, int16_t& origin, int16_t& end, uint16_t scrollBit) {
+  if (screen >= set) {
+    origin = int16_t((screen - set) / 2);
+    end = int16_t(origin + set - 1);
+  } else {
+    origin = 0;
+    end = int16_t(screen - 1);
+    ScrollFlags |= scrollBit;
+  }
+}
+
+bool IsDigit(uint16_t command) { return command >= '0' && command <= '9'; }
+
+void NextRightButtonMode() {
+  switch (ModeFlags & (ModeRightComment | ModeRightInfo)) {
+    case 0: ModeFlags |= ModeRightComment; break;
+    case ModeRightComment: ModeFlags |= ModeRightInfo; break;
+    default: ModeFlags &= uint16_t(~(ModeRightComment | ModeRightInfo)); break;
+  }
+}
+
+void TogglePanel() {
+  if (SavedPanelColour == 0) {
+    SavedPanelColour = PanelColour;
+    SetPanelColour(16);
+  } else {
+    SetPanelColour(SavedPanelColour);
+    SavedPanelColour = 0;
+  }
+  RedrawPanel();
+}
+
+// Left click: a panel button, else the object under the pointer. Quit is
+// the main menu's "Quit"; Broken means another CNF failed to load and the
+// set tables are gone.
+enum class LeftResult { Done, Quit, Broken };
+
+LeftResult LeftClick(int16_t x, int16_t y) {
+  int button = 0;
+  switch (PanelHitTest(x, y, button)) {
+    case 1: SwitchSet(button); return LeftResult::Done;
+    case 2: SwitchPalette(button); return LeftResult::Done;
+    case 3: return MainMenu() == 0 ? LeftResult::Quit : LeftResult::Done;
+    case 4: return LeftResult::Done;
+    case 5: RestorePositions(); return LeftResult::Done;
+    case 6: ScreenModeMenu(); return LeftResult::Done;
+    case 7: DocumentList(); return LeftResult::Done;
+    case 8: return LoadOtherCnf() != 0 ? LeftResult::Broken : LeftResult::Done;
+    default: break;
+  }
+  int slot, cel;
+  PickCel(x, y, slot, cel);
+  if (slot >= 1) DragObject(slot, cel);
+  return LeftResult::Done;
+}
+
+void RightClick(int16_t x, int16_t y) {
+  if (ModeFlags & (ModeRightComment | ModeRightInfo)) {
+    int slot, cel;
+    PickCel(x, y, slot, cel);
+    if (cel >= 1) ShowCelInfo(SetDirectory, CnfName, cel);
+  } else {
+    SetPanelColour(PanelColour + 1);
+    RedrawPanel();
+  }
+}
+
+// Carries out one command; `broken` is set when the loaded set is gone and
+// the loop must end whatever keys are waiting.
+uint16_t Dispatch(uint16_t command, int16_t x, int16_t y, bool& broken) {
+  switch (command) {
+    case CommandLeft:
+      switch (LeftClick(x, y)) {
+        case LeftResult::Quit: return CommandEsc;
+        case LeftResult::Broken: broken = true; return CommandEsc;
+        case LeftResult::Done: break;
+      }
+      break;
+    case CommandRight: RightClick(x, y); break;
+    case 8: ChangeScreenMode(StartupDisplayMode); break;
+    case 9: NextRightButtonMode(); break;
+    case 26: RestorePositions(); break;
+    case 32: RunCommand(SetDirectory, "panic.bat", 0, 1, 1); break;
+    case '/': TogglePanel(); break;
+    case 'E':
+    case 'e': RunEditor(); break;
+    default:
+      if (IsDigit(command)) {
+        if (KeyHeld(3))
+          SwitchPalette(command - '0');
+        else
+          SwitchSet(command - '0');
+      }
+      break;
+  }
+  return command;
+}
+
+// Edge scrolling, one direction a turn.
+void ScrollAtEdge(int16_t px, int16_t py) {
+  if (py <= 0 && (ScrollFlags & 4))
+    ScrollView(4);
+  else if (px <= 0 && (ScrollFlags & 1))
+    ScrollView(1);
+  else if (uint16_t(py) >= uint16_t(PointerRange.maxY) && (ScrollFlags & 8))
+    ScrollView(8);
+  else if (uint16_t(px) >= uint16_t(PointerRange.maxX) && (ScrollFlags & 2))
+    ScrollView(2);
+}
+
+void AutoView() {
+  for (int s = 1; s <= 9; ++s) {
+    if (!(SetMask >> s & 1)) continue;
+    CurrentSet = uint8_t(s);
+    LoadScreenPalette(SetPalette[s]);
+    RedrawView();
+  }
+}
+
+void CloseLoop() {
+  if (SoundPlaying) StopSound();
+  RaiseEvent(EventEnd, 0);
+  while (SoundPlaying) {
+    PollSound();
+    if (KeyWaiting()) {
+      ReadKey();
+      break;
+    }
+  }
+  SoundClose();
+  HideCursor();
+}
+}  // namespace
+
+void LayoutView() {
+  ScrollFlags = 0;
+  ScrollOffset = {0, 0};
+  PlaceAxis(ScreenWidth, SetWidth, ViewOrigin.x, ViewEnd.x, 2);
+  PlaceAxis(ScreenHeight, SetHeight, ViewOrigin.y, ViewEnd.y, 8);
+  if (ViewOrigin.y < PanelRoom) {
+    int16_t freeLines = int16_t(ScreenHeight - SetHeight);
+    int16_t shift = freeLines >= PanelRoom ? int16_t(PanelRoom - ViewOrigin.y) : ViewOrigin.y;
+    ViewOrigin.y = int16_t(ViewOrigin.y + shift);
+    ViewEnd.y = int16_t(ViewEnd.y + shift);
+  }
+  for (int slot = 1; slot < ObjectCount; ++slot)
+    for (int s = 0; s < SetCount && s < MaxSets; ++s) {
+      ObjectTable[slot].x[s] = int16_t(ObjectTable[slot].x[s] + ViewOrigin.x);
+      ObjectTable[slot].y[s] = int16_t(ObjectTable[slot].y[s] + ViewOrigin.y);
+    }
+  for (int s = 0; s < MaxSets; ++s) {
+    ObjectTable[0].x[s] = int16_t((ScreenWidth - CelTable[0].width) / 2);
+    ObjectTable[0].y[s] = 0;
+  }
+  HideCursor();
+  FillScreenRect(0, 0, ScreenWidth - 1, ScreenHeight - 1, BorderColour);
+  SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
+  SetPointer(int16_t(ScreenWidth / 2), int16_t(ScreenHeight / 2));
+  SetCursorShape(OpenHandMask, OpenHandImage);
+  RaiseEvent(EventInitialize, 0);
+  LoadScreenPalette(SetPalette[CurrentSet]);
+  RedrawView();
+  RedrawPanel();
+  ShowCursorAt(PointerX, PointerY);
+  RaiseEvent(EventBegin, 0);
+  RaiseEvent(EventSet, CurrentSet);
+  RaiseEvent(EventCol, SetPalette[CurrentSet]);
+}
+
+void RunMainLoop() {
+  static const uint8_t White[3] = {255, 255, 255};
+  SetHardwareColour(White, 255);
+  SetUpPanel();
+  LayoutView();
+  if (ModeFlags & ModeAutoView) {
+    AutoView();
+    return;
+  }
+  StartTickTimer();
+  for (;;) {
+    uint16_t command = 0;
+    int16_t px = 0, py = 0;
+    while (command == 0) {
+      AdvanceTimers();
+      GetPointer(px, py);
+      ShowCursorAt(px, py);
+      if (KeyWaiting()) command = uint16_t(ReadKey());
+      if (LeftButtonDown()) command = CommandLeft;
+      if (RightButtonDown()) command = CommandRight;
+      ScrollAtEdge(px, py);
+    }
+    bool broken = false;
+    command = Dispatch(command, int16_t(px + ScrollOffset.x), int16_t(py + ScrollOffset.y),
+                       broken);
+    while (AnyButtonDown() && !MachineQuitRequested()) {
+      AdvanceTimers();
+      GetPointer(px, py);
+      ShowCursorAt(px, py);
+    }
+    // Keys typed ahead of anything but a digit are dropped (and cancel an
+    // ESC among them); digits typed ahead run in the following turns. Once
+    // the window is closed the keyboard reports ESC for good, so flushing
+    // would never finish: the loop just ends.
+    if (MachineQuitRequested() || broken) break;
+    if (!IsDigit(command))
+      while (KeyWaiting()) {
+        ReadKey();
+        command = 0;
+      }
+    if (command == CommandEsc) break;
+  }
+  CloseLoop();
+}

@@ -1,0 +1,238 @@
+// The bus mouse, driven directly: our own handler on IRQ 13 reads the
+// movement counters of the 8255 interface and keeps the pointer inside
+// PointerRange. We also answer the mouse-driver vector for other software,
+// silence the STOP key, and read the keyboard BIOS key states.
+#include <cstddef>
+
+#include "display/display.h"
+#include "platform/machine.h"
+#include "platform/pc98.h"
+#include "ui/ui.h"
+
+namespace {
+constexpr uint16_t MousePortA = 0x7FD9;
+constexpr uint16_t MousePortC = 0x7FDD;
+constexpr uint16_t MouseControl = 0x7FDF;
+constexpr uint16_t MouseRate = 0xBFDB;
+constexpr uint16_t SlaveMask = 0x0A;
+constexpr uint16_t WaitPort = 0x5F;
+constexpr uint8_t Irq13Bit = 0x20;
+
+constexpr uint8_t MouseVector = 0x15;
+constexpr uint8_t DriverVector = 0x33;
+constexpr uint8_t StopVector = 0x06;
+
+uint8_t MouseBusy = 0;
+uint8_t MouseShownFlag = 0;
+InterruptHandler SavedMouseVector = nullptr;
+InterruptHandler SavedDriverVector = nullptr;
+InterruptHandler SavedStopVector = nullptr;
+
+void IoWait() { PortOut(WaitPort, 0); }
+
+// One counter, latched in two halves: select the low nibble, then the high.
+int8_t ReadCounter(uint8_t lowSelect, uint8_t highSelect) {
+  PortOut(MousePortC, lowSelect);
+  IoWait();
+  uint8_t low = PortIn(MousePortA) & 0x0F;
+  IoWait();
+  PortOut(MousePortC, highSelect);
+  IoWait();
+  uint8_t high = PortIn(MousePortA) & 0x0F;
+  return int8_t(uint8_t(high << 4 | low));
+}
+
+// Only the side being moved towards is clamped: a pointer left outside a
+// newly narrowed range stays there until it moves back towards the range.
+void ApplyCount(int16_t& position, int8_t delta, int16_t minimum, int16_t maximum) {
+  if (delta == 0) return;
+  position = int16_t(position + delta);
+  if (delta < 0 && position < minimum) position = minimum;
+  if (delta > 0 && position > maximum) position = maximum;
+}
+
+void MouseInterrupt(Regs&) {
+  PortOut(0x08, 0x20);
+  IoWait();
+  PortOut(0x00, 0x20);
+  if (MouseBusy) return;
+  MouseBusy = 1;
+  EnableInterrupts();
+  int8_t dx = ReadCounter(0x80, 0xA0);
+  ApplyCount(PointerX, dx, PointerRange.minX, PointerRange.maxX);
+  int8_t dy = ReadCounter(0xC0, 0xE0);
+  ApplyCount(PointerY, dy, PointerRange.minY, PointerRange.maxY);
+  ButtonState = PortIn(MousePortA) & 0xF0;
+  MouseBusy = 0;
+  PortOut(MousePortC, 0x00);
+  MouseSyncPosition(PointerX, PointerY);
+}
+
+uint16_t DriverButtonBits() {
+  uint16_t bits = 0;
+  if (!(ButtonState & 0x80)) bits |= 1;
+  if (!(ButtonState & 0x20)) bits |= 2;
+  return bits;
+}
+
+// Other software asking the mouse driver while we own the mouse gets our
+// state; IRQ 13 stays masked meanwhile so the handler cannot change it under us.
+void MouseDriverInterrupt(Regs& regs) {
+  uint8_t mask = PortIn(SlaveMask);
+  PortOut(SlaveMask, mask | Irq13Bit);
+  switch (regs.ax) {
+    case 0: regs.ax = 0xFFFF; break;
+    case 1: MouseShownFlag = 1; break;
+    case 2: MouseShownFlag = 0; break;
+    case 3:
+      regs.bx = DriverButtonBits();
+      regs.cx = uint16_t(PointerX);
+      regs.dx = uint16_t(PointerY);
+      break;
+    case 4:
+      PointerX = int16_t(regs.cx);
+      PointerY = int16_t(regs.dx);
+      MouseSyncPosition(PointerX, PointerY);
+      break;
+    case 5:
+    case 6:
+      regs.ax = DriverButtonBits();
+      regs.bx = 0;
+      regs.cx = uint16_t(PointerX);
+      regs.dx = uint16_t(PointerY);
+      break;
+    case 7:
+      PointerRange.minX = int16_t(regs.cx);
+      PointerRange.maxX = int16_t(regs.dx);
+      break;
+    case 8:
+      PointerRange.minY = int16_t(regs.cx);
+      PointerRange.maxY = int16_t(regs.dx);
+      break;
+    default: break;
+  }
+  PortOut(SlaveMask, uint8_t((PortIn(SlaveMask) & ~Irq13Bit) | (mask & Irq13Bit)));
+}
+
+void StopKeyInterrupt(Regs&) {}
+
+// Unmask IRQ 13, 120 interrupts a second, then the 8255: port C bit 7 set,
+// bit 4 (interrupt enable, active low) cleared, and the mode word.
+void EnableMouseHardware() {
+  PortOut(SlaveMask, PortIn(SlaveMask) & uint8_t(~Irq13Bit));
+  PortOut(MouseRate, 0);
+  PortOut(MouseControl, 0x0F);
+  PortOut(MouseControl, 0x08);
+  PortOut(MouseControl, 0x93);
+}
+
+bool MouseHooked() { return SavedMouseVector && SavedDriverVector; }
+}  // namespace
+
+int16_t PointerX = 0, PointerY = 0;
+PointerRangeRect PointerRange = {0, 0, 639, 399};
+uint8_t ButtonState = 0xF0;
+
+int MouseStart() {
+  Regs regs;
+  regs.ax = 0;
+  Int86(DriverVector, regs);
+  PointerRange.maxX = 639;
+  PointerRange.maxY = 399;
+  SavedDriverVector = GetVector(DriverVector);
+  SavedMouseVector = GetVector(MouseVector);
+  SetVector(DriverVector, MouseDriverInterrupt);
+  SetVector(MouseVector, MouseInterrupt);
+  DisableInterrupts();
+  EnableMouseHardware();
+  EnableInterrupts();
+  return 1;
+}
+
+void MouseStop() {
+  if (!MouseHooked()) return;
+  PortOut(MouseControl, 0x09);
+  PortOut(SlaveMask, PortIn(SlaveMask) | Irq13Bit);
+  SetVector(DriverVector, SavedDriverVector);
+  SetVector(MouseVector, SavedMouseVector);
+}
+
+void MouseResume() {
+  if (!MouseHooked()) return;
+  DisableInterrupts();
+  SetVector(DriverVector, MouseDriverInterrupt);
+  SetVector(MouseVector, MouseInterrupt);
+  EnableMouseHardware();
+  EnableInterrupts();
+}
+
+void GetPointer(int16_t& x, int16_t& y) {
+  MachineWait();
+  x = PointerX;
+  y = PointerY;
+}
+
+void SetPointer(int16_t x, int16_t y) {
+  PointerX = x;
+  PointerY = y;
+  MouseSyncPosition(x, y);
+}
+
+void SetPointerRange(int16_t minX, int16_t minY, int16_t maxX, int16_t maxY) {
+  PointerRange = {minX, minY, maxX, maxY};
+}
+
+int LeftButtonDown() {
+  MachinePoll();
+  return (ButtonState & 0x80) ? 0 : 1;
+}
+
+int RightButtonDown() {
+  MachinePoll();
+  return (ButtonState & 0x20) ? 0 : 1;
+}
+
+int AnyButtonDown() {
+  MachinePoll();
+  return uint8_t(~ButtonState) & 0xA0;
+}
+
+int KeyHeld(int which) {
+  struct KeySense { uint8_t group, bit; };
+  static const KeySense KeySenseTable[4] = {{0, 0}, {0x06, 0x40}, {0x06, 0x80}, {0x0E, 0x01}};
+  if (which < 1 || which > 3) return 0;
+  Regs regs;
+  regs.ax = uint16_t(0x0400 | KeySenseTable[which].group);
+  Int86(0x18, regs);
+  return (regs.ah() & KeySenseTable[which].bit) ? 1 : 0;
+}
+
+void SetCursorShape(const uint8_t* mask, const uint8_t* image) {
+  CursorMask = mask;
+  CursorImage = image;
+  CursorShapeChanged = 1;
+  if (CursorShown) ShowCursorAt(CursorSavedX, CursorSavedY);
+}
+
+void HookStopKey() {
+  if (SavedStopVector) return;
+  SavedStopVector = GetVector(StopVector);
+  SetVector(StopVector, StopKeyInterrupt);
+}
+
+void UnhookStopKey() {
+  if (!SavedStopVector) return;
+  SetVector(StopVector, SavedStopVector);
+  SavedStopVector = nullptr;
+}
+
+void ResetMouseState() {
+  PointerX = PointerY = 0;
+  PointerRange = {0, 0, 639, 399};
+  ButtonState = 0xF0;
+  MouseBusy = 0;
+  MouseShownFlag = 0;
+  SavedMouseVector = SavedDriverVector = SavedStopVector = nullptr;
+}
+
+int MouseShown() { return MouseShownFlag; }

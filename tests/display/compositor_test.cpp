@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "display/display.h"
+#include "display/scene.h"
+#include "platform/pc98.h"
+#include "setdata/setdata.h"
+#include "ui/ui.h"
+
+namespace {
+
+SceneCel HiddenPanel() {
+  SceneCel panel;
+  panel.bitsPerPixel = 4;
+  panel.width = 8;
+  panel.height = 4;
+  panel.object = 0;
+  panel.sets = 0;
+  return panel;
+}
+
+SceneCel Solid(int bpp, int w, int h, uint8_t value, uint16_t object = 1) {
+  SceneCel c;
+  c.bitsPerPixel = uint8_t(bpp);
+  c.width = uint16_t(w);
+  c.height = uint16_t(h);
+  c.object = object;
+  c.bytes = PackRows(bpp, w, std::vector<uint8_t>(size_t(w) * h, value));
+  return c;
+}
+
+void FillScreen(uint8_t value) { std::memset(GraphicsMemory(), value, ScreenImageBytes()); }
+
+uint8_t Pixel(int x, int y) { return GraphicsMemory()[y * 640 + x]; }
+
+// Columns of row y that the last redraw changed away from the fill value.
+std::pair<int, int> ChangedColumns(int y, uint8_t fill) {
+  int first = -1, last = -1;
+  for (int x = 0; x < 640; ++x)
+    if (Pixel(x, y) != fill) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  return {first, last};
+}
+
+// Redraws and compares the whole screen block with the plain painter.
+void ExpectMatchesPainter(int x, int y, int w, int h) {
+  const std::vector<uint8_t> before = ScreenBlock();
+  int ex, ey, ew, eh;
+  const bool drawn = ExpectedRect(x, y, w, h, ex, ey, ew, eh);
+  RedrawRect(int16_t(x), int16_t(y), int16_t(w), int16_t(h));
+  const std::vector<uint8_t> want = drawn ? PaintReference(before, ex, ey, ew, eh) : before;
+  const std::vector<uint8_t> got = ScreenBlock();
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(int(got[i]), int(want[i]))
+        << "at screen " << i % 640 << "," << i / 640 << " for rect " << x << "," << y << " "
+        << w << "x" << h;
+}
+
+TEST(RedrawRect, WidensLeftButNotPastThePlayAreaOrItsOwnStart) {
+  struct Case { int originX, x, w, wantX, wantW; };
+  const Case cases[] = {
+      {0, 10, 5, 7, 8},    // widened to the left
+      {9, 10, 5, 9, 8},    // stopped at the play area, rest to the right
+      {0, 0, 3, 0, 4},     // stopped at the screen edge
+      {96, 50, 6, 50, 8},  // already in the margin: never moved right
+      {0, 20, 8, 20, 8},   // a multiple of 4 is left alone
+  };
+  for (const Case& c : cases) {
+    StartDisplayTest();
+    ViewOrigin = {int16_t(c.originX), 0};
+    BuildScene({0, 0}, {0, 0}, {HiddenPanel(), Solid(8, 640, 480, 9)});
+    FillScreen(0xEE);
+    RedrawRect(int16_t(c.x), 100, int16_t(c.w), 3);
+    auto [first, last] = ChangedColumns(100, 0xEE);
+    EXPECT_EQ(first, c.wantX) << "origin " << c.originX << " x " << c.x;
+    EXPECT_EQ(last - first + 1, c.wantW) << "origin " << c.originX << " x " << c.x;
+    EXPECT_EQ(ChangedColumns(99, 0xEE).first, -1);
+    EXPECT_EQ(ChangedColumns(103, 0xEE).first, -1);
+  }
+}
+
+TEST(RedrawRect, ClipsToTheVisibleScreenAndIgnoresRectanglesOffIt) {
+  StartDisplayTest();
+  ScrollOffset = {32, 16};
+  BuildScene({0, 40}, {0, 30}, {HiddenPanel(), Solid(8, 700, 500, 9), Solid(4, 33, 17, 3)});
+  FillScreen(0xEE);
+  ExpectMatchesPainter(-50, -20, 200, 100);   // partly above and left
+  ExpectMatchesPainter(600, 400, 200, 200);   // partly right and below
+
+  ShowCursorAt(100, 100);
+  const std::vector<uint8_t> before = ScreenBlock();
+  RedrawRect(700, 10, 40, 40);                // right of the screen
+  RedrawRect(10, -100, 40, 80);               // above it
+  RedrawRect(100, 100, 0, 10);                // no width
+  EXPECT_EQ(ScreenBlock(), before);
+  EXPECT_EQ(CursorShown, 1);
+}
+
+// Cel 1 (8-bit, in front) over cel 2 (4-bit, odd width 5, palette 1 whose
+// colour 1 is at index 100; the padding nibble of each row is F).
+TEST(RedrawRect, FrontCelWinsAndTransparentPixelsShowWhatIsBehind) {
+  StartDisplayTest();
+  PaletteBase[1] = 100;
+  SceneCel front = Solid(8, 4, 2, 0);
+  front.bytes = {7, 0, 7, 7, 7, 7, 7, 0};
+  SceneCel back;
+  back.bitsPerPixel = 4;
+  back.width = 5;
+  back.height = 2;
+  back.object = 2;
+  back.palette = 1;
+  back.bytes = {0x12, 0x34, 0x5F, 0x00, 0x60, 0x1F};
+  BuildScene({0, 10, 9}, {0, 10, 10}, {HiddenPanel(), front, back});
+  const int want[2][7] = {{100, 7, 102, 7, 7, 0, 0}, {0, 7, 7, 7, 100, 0, 0}};
+  // Every start column cuts the 4-bit cel at a different nibble.
+  for (int x = 6; x <= 12; ++x) {
+    FillScreen(0xEE);
+    RedrawRect(int16_t(x), 10, 4, 2);
+    for (int row = 0; row < 2; ++row)
+      for (int col = 0; col < 7; ++col) {
+        const int px = 9 + col;
+        if (px < x || px >= x + 4) continue;
+        EXPECT_EQ(Pixel(px, 10 + row), want[row][col]) << "rect at " << x << " pixel " << px;
+      }
+  }
+}
+
+TEST(RedrawRect, PanelCoversEverythingUnlessHidden) {
+  StartDisplayTest();
+  SceneCel panel = Solid(4, 8, 4, 2, 0);
+  panel.sets = 0x3FF;
+  PaletteBase[0] = 1;
+  BuildScene({100, 100}, {0, 0}, {panel, Solid(8, 16, 8, 9)});
+  RedrawRect(100, 0, 8, 4);
+  EXPECT_EQ(Pixel(100, 0), 2);
+  CelTable[0].sets = 0;
+  RedrawRect(100, 0, 8, 4);
+  EXPECT_EQ(Pixel(100, 0), 9);
+}
+
+TEST(RedrawRect, EmptyPixelsAboveThePlayAreaTakeTheBorderColour) {
+  StartDisplayTest();
+  ViewOrigin = {96, 40};
+  BorderColour = 0x1234;  // only the low byte counts
+  BuildScene({0, 100}, {0, 30}, {HiddenPanel(), Solid(8, 8, 20, 9)});
+  FillScreen(0xEE);
+  RedrawRect(0, 20, 200, 40);
+  EXPECT_EQ(Pixel(0, 20), 0x34);    // strip, beside the play area too
+  EXPECT_EQ(Pixel(50, 39), 0x34);
+  EXPECT_EQ(Pixel(100, 35), 9);     // a cel in the strip keeps its colour
+  EXPECT_EQ(Pixel(50, 40), 0);      // side margin below the strip
+  EXPECT_EQ(Pixel(150, 45), 0);     // inside the play area
+}
+
+// With one scratch buffer and width 640 (101 rows a band) 300 rows are
+// drawn as three pieces of 100 rows; the buffer ends up holding the last.
+TEST(RedrawRect, SplitsIntoPiecesWhenScratchBuffersAreFew) {
+  StartDisplayTest(1);
+  ASSERT_EQ(ScratchBufferCount, 1);
+  std::vector<uint8_t> ramp(640 * 480);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = uint8_t(1 + i % 251);
+  SceneCel big = Solid(8, 640, 480, 0);
+  big.bytes = ramp;
+  BuildScene({0, 0}, {0, 0}, {HiddenPanel(), big});
+  FillScreen(0xEE);
+  ExpectMatchesPainter(0, 50, 640, 300);
+  EXPECT_EQ(0, std::memcmp(ScratchBuffers[0], GraphicsMemory() + 250 * 640, 100 * 640));
+}
+
+// A cel starting 37 bytes before the 64 KB boundary of its window crosses
+// it in the middle of its first row; a tall cel's lower rows lie more than
+// 64 KB of pixel bytes below its top.
+TEST(RedrawRect, CelsAcrossStoreWindowBoundariesHaveNoSeam) {
+  StartDisplayTest();
+  std::mt19937 rng(7);
+  auto randomCel = [&](int bpp, int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * h);
+    for (auto& p : px) p = uint8_t(bpp == 4 ? rng() % 16 : rng() % 256);
+    SceneCel c = Solid(bpp, w, h, 0);
+    c.bytes = PackRows(bpp, w, px);
+    return c;
+  };
+  SceneCel crossing8 = randomCel(8, 101, 5);
+  crossing8.storeAt = 3 * 16384 + 16384 - 37;
+  SceneCel crossing4 = randomCel(4, 99, 5);
+  crossing4.object = 2;
+  crossing4.storeAt = 7 * 16384 + 16384 - 21;
+  SceneCel tall = randomCel(8, 300, 400);
+  tall.object = 3;
+  tall.storeAt = 9 * 16384 + 1000;
+  PaletteBase[0] = 1;
+  BuildScene({0, 10, 10, 300}, {0, 10, 20, 0}, {HiddenPanel(), crossing8, crossing4, tall});
+  FillScreen(0xEE);
+  ExpectMatchesPainter(8, 8, 120, 20);
+  ExpectMatchesPainter(320, 300, 64, 64);
+}
+
+TEST(RedrawRect, AgreesWithAPlainPainterOnRandomScenes) {
+  std::mt19937 rng(12345);
+  auto pick = [&](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
+  for (int scene = 0; scene < 40; ++scene) {
+    StartDisplayTest(pick(1, 10));
+    CurrentSet = uint8_t(pick(0, 9));
+    ViewOrigin = {int16_t(pick(0, 100)), int16_t(pick(0, 60))};
+    ScrollOffset = pick(0, 2) ? ScrollPoint{0, 0} : ScrollPoint{int16_t(pick(0, 90)), int16_t(pick(0, 90))};
+    BorderColour = int16_t(pick(1, 255));
+    for (int p = 0; p < MaxPaletteFiles; ++p) PaletteBase[p] = uint16_t(pick(0, 250));
+    const int objects = pick(2, 12);
+    std::vector<int16_t> ox(objects), oy(objects);
+    for (int o = 0; o < objects; ++o) {
+      ox[o] = int16_t(pick(-60, 720));
+      oy[o] = int16_t(pick(-60, 560));
+    }
+    std::vector<SceneCel> cels;
+    SceneCel panel;
+    panel.bitsPerPixel = 4;
+    panel.width = uint16_t(pick(1, 210));
+    panel.height = uint16_t(pick(1, 40));
+    panel.object = 0;
+    panel.sets = pick(0, 1) ? uint16_t(1 << CurrentSet) : 0;
+    std::vector<uint8_t> panelPixels(size_t(panel.width) * panel.height);
+    for (auto& v : panelPixels) v = uint8_t(pick(0, 3) ? pick(1, 15) : 0);
+    panel.bytes = PackRows(4, panel.width, panelPixels);
+    cels.push_back(panel);
+    for (int c = pick(1, 25); c > 0; --c) {
+      SceneCel cel;
+      cel.bitsPerPixel = pick(0, 1) ? 4 : 8;
+      cel.width = uint16_t(pick(1, 130));
+      cel.height = uint16_t(pick(1, 110));
+      cel.xOffset = int16_t(pick(-20, 20));
+      cel.yOffset = int16_t(pick(-20, 20));
+      cel.object = uint16_t(pick(1, objects - 1));
+      cel.sets = uint16_t(pick(0, 5) ? 1 << CurrentSet : pick(0, 1023) & ~(1 << CurrentSet));
+      cel.palette = uint8_t(pick(0, 31));
+      std::vector<uint8_t> px(size_t(cel.width) * cel.height);
+      const int holes = pick(0, 4);
+      for (auto& v : px) v = uint8_t(pick(0, 4) < holes ? 0 : pick(1, cel.bitsPerPixel == 4 ? 15 : 255));
+      cel.bytes = PackRows(cel.bitsPerPixel, cel.width, px);
+      if (pick(0, 3) == 0) cel.storeAt = uint32_t(pick(1, 40)) * 16384 - uint32_t(pick(0, 200));
+      cels.push_back(cel);
+    }
+    BuildScene(ox, oy, cels);
+    std::memset(GraphicsMemory(), pick(0, 255), ScreenImageBytes());
+    for (int r = 0; r < 8; ++r) {
+      ExpectMatchesPainter(pick(-100, 760), pick(-100, 560), pick(-10, 700), pick(-10, 560));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(Cursor, DrawsOnceAndRedrawsInPlaceAfterAShapeChange) {
+  StartDisplayTest();
+  FillScreen(0x10);
+  uint8_t mask[256], image[256];
+  std::memset(mask, 0x00, sizeof mask);
+  std::memset(image, 0x77, sizeof image);
+  CursorMask = mask;
+  CursorImage = image;
+  ShowCursorAt(630, 470);  // reaches past the right and bottom edges
+  EXPECT_EQ(Pixel(630, 470), 0x77);
+  EXPECT_EQ(Pixel(2, 471), 0x77);  // past column 639: the next line's start
+
+  GraphicsMemory()[471 * 640 + 631] = 0x55;  // drawn over by someone else
+  ShowCursorAt(630, 470);
+  EXPECT_EQ(Pixel(631, 471), 0x55) << "a second call at the same place redrew";
+
+  std::memset(image, 0x66, sizeof image);
+  CursorShapeChanged = 1;
+  ShowCursorAt(630, 470);
+  EXPECT_EQ(Pixel(630, 470), 0x66);
+  EXPECT_EQ(CursorShapeChanged, 0);
+  HideCursor();
+  EXPECT_EQ(Pixel(630, 470), 0x10);
+  EXPECT_EQ(Pixel(2, 471), 0x10);
+  EXPECT_EQ(CursorShown, 0);
+}
+
+TEST(ScreenTransfers, StayInsideTheScreenBlock) {
+  StartDisplayTest();
+  FillScreen(0x10);
+  std::vector<uint8_t> rows(64 * 40, 0x99);
+  PutScreenRect(600, 470, 663, 509, rows.data());   // runs past the spare room
+  PutScreenRect(-64, -3, -1, 0, rows.data());       // before the block
+  EXPECT_EQ(Pixel(600, 470), 0x99);
+  EXPECT_EQ(Pixel(639, 0), 0x10);
+  EXPECT_EQ(GraphicsMemory()[0], 0x10);
+  std::vector<uint8_t> back(64 * 40, 0xAB);
+  GetScreenRect(600, 470, 663, 509, back.data());
+  EXPECT_EQ(back[0], 0x99);
+  EXPECT_EQ(back.back(), 0);  // beyond the block reads as 0
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include "display/scene.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/display.h"
+#include "platform/ems.h"
+#include "platform/fake/fake.h"
+#include "platform/memory.h"
+#include "platform/pc98.h"
+#include "setdata/setdata.h"
+#include "support/test_support.h"
+#include "ui/ui.h"
+
+namespace {
+
+void GrowStoreTo(uint32_t endPosition) {
+  const uint16_t pages = uint16_t((endPosition + EmmPageBytes - 1) / EmmPageBytes);
+  if (pages > StorePages) {
+    EmsGrow(StoreHandle, int16_t(pages - StorePages));
+    StorePages = pages;
+  }
+}
+
+// Reads one store byte the way the window shows it: the four pages from
+// storePage + 4 * (p div 65536), at offset p mod 65536.
+struct WindowReader {
+  int mapped = -1;
+  uint8_t Read(const CelRecord& cel, uint32_t k) {
+    const uint32_t p = cel.storeOffset + k;
+    const int first = cel.storePage + 4 * int(p >> 16);
+    if (first != mapped) {
+      EmsMapWindow(StoreHandle, uint16_t(first), StorePages);
+      mapped = first;
+    }
+    return EmsWindow()[p & 0xFFFF];
+  }
+};
+
+}  // namespace
+
+void StartDisplayTest(int scratchBuffers) {
+  ResetAll();
+  ResetDisplayState();
+  ScreenWidth = 640;
+  ScreenHeight = 480;
+  FakeSetFarBudget(scratchBuffers);
+  TopUpScratchBuffers();
+  StoreHandle = EmsAllocate(1);
+  StorePages = 1;
+}
+
+void StoreWrite(uint32_t position, const std::vector<uint8_t>& bytes) {
+  GrowStoreTo(position + uint32_t(bytes.size()));
+  for (size_t done = 0; done < bytes.size();) {
+    const uint32_t p = position + uint32_t(done);
+    const uint16_t page = uint16_t(p / EmmPageBytes);
+    EmsMapWindow(StoreHandle, page, StorePages);
+    const uint32_t inWindow = p - uint32_t(page) * EmmPageBytes;
+    const size_t n = std::min<size_t>(bytes.size() - done, 4 * EmmPageBytes - inWindow);
+    std::memcpy(EmsWindow() + inWindow, bytes.data() + done, n);
+    done += n;
+  }
+}
+
+void BuildScene(const std::vector<int16_t>& objectX, const std::vector<int16_t>& objectY,
+                std::vector<SceneCel> cels) {
+  FreeSetTables();
+  ObjectCount = uint16_t(objectX.size());
+  ObjectTable = static_cast<ObjectRecord*>(MemAlloc(sizeof(ObjectRecord) * ObjectCount));
+  std::memset(ObjectTable, 0, sizeof(ObjectRecord) * ObjectCount);
+  for (size_t i = 0; i < objectX.size(); ++i) {
+    ObjectTable[i].x[CurrentSet] = objectX[i];
+    ObjectTable[i].y[CurrentSet] = objectY[i];
+  }
+  CelCount = uint16_t(cels.size());
+  CelTable = static_cast<CelRecord*>(MemAlloc(sizeof(CelRecord) * CelCount));
+  std::memset(CelTable, 0, sizeof(CelRecord) * CelCount);
+  uint32_t cursor = 0;
+  for (size_t i = 0; i < cels.size(); ++i) {
+    const SceneCel& c = cels[i];
+    CelRecord& r = CelTable[i];
+    r.bitsPerPixel = c.bitsPerPixel;
+    r.width = c.width;
+    r.height = c.height;
+    r.xOffset = c.xOffset;
+    r.yOffset = c.yOffset;
+    r.object = c.object;
+    r.sets = c.sets;
+    r.palette = c.palette;
+    if (i == 0) {
+      std::memset(PanelImage + 4, 0, sizeof PanelImage - 4);
+      std::memcpy(PanelImage + 4, c.bytes.data(), std::min(c.bytes.size(), sizeof PanelImage - 4));
+      continue;
+    }
+    const uint32_t at = c.storeAt ? c.storeAt : cursor;
+    StoreWrite(at, c.bytes);
+    cursor = std::max<uint32_t>(cursor, at + uint32_t(c.bytes.size()));
+    r.storePage = uint16_t(at / EmmPageBytes);
+    r.storeOffset = uint16_t(at % EmmPageBytes);
+  }
+}
+
+std::vector<uint8_t> ScreenBlock() {
+  return std::vector<uint8_t>(GraphicsMemory(), GraphicsMemory() + ScreenImageBytes());
+}
+
+bool ExpectedRect(int x, int y, int w, int h, int& ox, int& oy, int& ow, int& oh) {
+  const int sx = ScrollOffset.x, sy = ScrollOffset.y;
+  const int left = std::max(x, sx), top = std::max(y, sy);
+  const int right = std::min(x + w, sx + int(ScreenWidth));
+  const int bottom = std::min(y + h, sy + int(ScreenHeight));
+  if (right <= left || bottom <= top) return false;
+  ow = right - left;
+  oh = bottom - top;
+  ox = left;
+  oy = top;
+  if (ow % 4) {
+    const int grow = 4 - ow % 4;
+    ox = std::min(left, std::max({left - grow, int(ViewOrigin.x), sx}));
+    ow += grow;
+  }
+  return true;
+}
+
+std::vector<uint8_t> PaintReference(const std::vector<uint8_t>& before, int x, int y, int w,
+                                    int h) {
+  std::vector<uint8_t> scene(size_t(w) * h, 0);
+  WindowReader window;
+  for (int i = CelCount - 1; i >= 0; --i) {
+    const CelRecord& cel = CelTable[i];
+    if (!(cel.sets & (1 << CurrentSet))) continue;
+    const int cx = int16_t(ObjectTable[cel.object].x[CurrentSet] + cel.xOffset);
+    const int cy = int16_t(ObjectTable[cel.object].y[CurrentSet] + cel.yOffset);
+    if (cx < 0 || cy < 0) continue;  // off to the left or top: never drawn
+    const int rowBytes = cel.bitsPerPixel == 4 ? (cel.width + 1) / 2 : cel.width;
+    for (int row = 0; row < cel.height; ++row) {
+      const int py = cy + row;
+      if (py < y || py >= y + h) continue;
+      for (int col = 0; col < cel.width; ++col) {
+        const int px = cx + col;
+        if (px < x || px >= x + w) continue;
+        uint32_t k;
+        int v, colour;
+        if (cel.bitsPerPixel == 4) {
+          k = uint32_t(row * rowBytes + col / 2);
+          const uint8_t b = i == 0 ? PanelImage[4 + k] : window.Read(cel, k);
+          v = col % 2 ? b & 15 : b >> 4;
+          colour = (PaletteBase[cel.palette] - 1 + v) & 0xFF;
+        } else {
+          k = uint32_t(row * rowBytes + col);
+          v = i == 0 ? PanelImage[4 + k] : window.Read(cel, k);
+          colour = v;
+        }
+        if (v != 0 && colour != 0) scene[size_t(py - y) * w + (px - x)] = uint8_t(colour);
+      }
+    }
+  }
+  for (int py = y; py < std::min(y + h, int(ViewOrigin.y)); ++py)
+    for (int px = 0; px < w; ++px)
+      if (!scene[size_t(py - y) * w + px]) scene[size_t(py - y) * w + px] = uint8_t(BorderColour);
+
+  std::vector<uint8_t> after = before;
+  for (int row = 0; row < h; ++row) {
+    const long at = long(y - ScrollOffset.y + row) * 640 + (x - ScrollOffset.x);
+    for (int col = 0; col < w; ++col)
+      if (at + col >= 0 && at + col < long(after.size())) after[at + col] = scene[size_t(row) * w + col];
+  }
+  return after;
+}
+
+std::vector<uint8_t> PackRows(int bitsPerPixel, int width, const std::vector<uint8_t>& pixels) {
+  if (bitsPerPixel == 8) return pixels;
+  const int height = int(pixels.size()) / width;
+  const int rowBytes = (width + 1) / 2;
+  std::vector<uint8_t> out(size_t(rowBytes) * height, 0);
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c)
+      out[size_t(r) * rowBytes + c / 2] |= uint8_t(pixels[size_t(r) * width + c] << (c % 2 ? 0 : 4));
+  return out;
+}

@@ -1,0 +1,58 @@
+// A small doll set built straight into the set tables, a script compiled
+// over it, and a record of what the engine asked of the other subsystems.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "fkiss/fkiss.h"
+
+struct CelSpec {
+  uint16_t object;      // object number
+  const char* file;     // cel file name as on the cel line
+  uint16_t sets;        // the cel line's set mask
+  int16_t xOffset = 0, yOffset = 0;
+  uint16_t width = 10, height = 10;
+};
+
+// Cels become CelTable entries 1, 2, ... in the order given; objects get
+// slots in order of first appearance; files get CelFileTable rows likewise.
+void BuildSet(std::initializer_list<CelSpec> cels);
+void PlaceObject(uint16_t number, int16_t x, int16_t y);   // in CurrentSet
+uint16_t SlotOf(uint16_t objectNumber);
+
+// FkissInit over the set, then ParseEventScript over a CNF holding the text.
+void CompileScript(const std::string& cnf);
+std::vector<uint8_t> MacroBytes();                  // MacroSpace[0 .. count)
+std::vector<uint32_t> FilledSlots();                // slots with a non-zero offset
+uint16_t PerCelSlot(uint16_t code, uint16_t cel);
+
+struct Redraw {
+  int16_t x, y, width, height;
+  bool operator==(const Redraw&) const = default;
+};
+struct CommandCall {
+  std::string directory, line;
+  int keepScreen, changeDirectory, showError;
+};
+struct ServiceLog {
+  std::vector<Redraw> redraws;
+  std::vector<int> sets, palettes;
+  std::vector<CommandCall> commands;
+  std::vector<std::string> wavs;
+  int commandStatus = 0;
+  bool wavNames = true;
+  bool setsRaiseEvents = false;   // SwitchSet and SwitchPalette raise SET and COL
+};
+extern ServiceLog Log;
+
+class FkissTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Out();   // captured standard output since the last call
+  std::string Err();
+};

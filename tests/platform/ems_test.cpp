@@ -1,0 +1,159 @@
+// The expanded-memory manager: the page frame and a handle's direct view are
+// the same memory, and the answers the cel store and the pop-ups rely on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/common/vm.h"
+#include "platform/ems.h"
+#include "platform/fake/fake.h"
+#include "support/test_support.h"
+
+namespace {
+
+class EmsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetAll(); }
+
+  static uint16_t Allocate(uint16_t pages) {
+    uint16_t handle = 0;
+    EXPECT_EQ(EmmAllocatePages(pages, handle), 0);
+    return handle;
+  }
+  static uint8_t Map(uint16_t handle, uint16_t logical, uint16_t physical) {
+    const uint16_t pair[1][2] = {{logical, physical}};
+    return EmmMapPages(handle, pair, 1);
+  }
+  static uint16_t FreePages() {
+    uint16_t freePages = 0, total = 0;
+    EXPECT_EQ(EmmGetUnallocatedPages(freePages, total), 0);
+    return freePages;
+  }
+};
+
+TEST_F(EmsTest, FrameAndDirectViewShowTheSameBytesAfterGrowth) {
+  uint16_t h = Allocate(1);
+  const uint8_t* view = EmmHandleMemory(h);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(Map(h, 0, 0), 0);
+  EmmFrame()[5] = 0x11;
+
+  // Another handle in between makes the pool pages of h non-contiguous.
+  uint16_t other = Allocate(2);
+  ASSERT_EQ(EmmReallocatePages(h, 6), 0);
+  EXPECT_EQ(EmmHandleMemory(h), view) << "the view must not move when the handle grows";
+
+  for (uint16_t page = 0; page < 6; page++) {
+    ASSERT_EQ(Map(h, page, page % 4), 0);
+    EmmFrame()[(page % 4) * EmmPageBytes + 100] = uint8_t(0xA0 + page);
+  }
+  EXPECT_EQ(view[5], 0x11);
+  for (int page = 0; page < 6; page++)
+    EXPECT_EQ(view[page * EmmPageBytes + 100], 0xA0 + page) << "page " << page;
+
+  // The other handle's pages were not touched through h's mappings.
+  ASSERT_EQ(Map(other, 0, 0), 0);
+  EXPECT_EQ(EmmFrame()[100], 0);
+  EXPECT_EQ(EmmHandleMemory(other)[100], 0);
+}
+
+TEST_F(EmsTest, PageOutsideTheHandleGives8AhAndLeavesThatPhysicalPage) {
+  uint16_t h = Allocate(3);
+  ASSERT_EQ(Map(h, 2, 3), 0);
+  EmmFrame()[3 * EmmPageBytes] = 0x77;
+
+  const uint16_t pairs[2][2] = {{1, 0}, {3, 3}};
+  EXPECT_EQ(EmmMapPages(h, pairs, 2), 0x8A);
+  EmmFrame()[0] = 0x55;  // physical 0 was mapped to page 1 all the same
+  EXPECT_EQ(EmmHandleMemory(h)[EmmPageBytes], 0x55);
+  EXPECT_EQ(EmmFrame()[3 * EmmPageBytes], 0x77) << "physical page 3 still shows page 2";
+  EmmFrame()[3 * EmmPageBytes + 1] = 0x66;
+  EXPECT_EQ(EmmHandleMemory(h)[2 * EmmPageBytes + 1], 0x66);
+
+  EXPECT_EQ(Map(h, 0, 4), 0x8B);
+  EXPECT_EQ(Map(200, 0, 0), 0x83);
+}
+
+TEST_F(EmsTest, ExhaustedPoolGives88hAndReleaseGivesThePagesBack) {
+  FakeSetEmsPages(10);
+  uint16_t freePages = 0, total = 0;
+  ASSERT_EQ(EmmGetUnallocatedPages(freePages, total), 0);
+  EXPECT_EQ(total, 10);
+
+  uint16_t a = Allocate(8), b = 0;
+  EXPECT_EQ(FreePages(), 2);
+  EXPECT_EQ(EmmAllocatePages(3, b), 0x88);
+  EXPECT_EQ(EmmAllocatePages(11, b), 0x88) << "more than the whole pool is a shortage too";
+  EXPECT_EQ(EmmReallocatePages(a, 11), 0x87);
+  EXPECT_EQ(EmmReallocatePages(a, 10), 0);
+  EXPECT_EQ(EmmReallocatePages(a, 10), 0);
+  EXPECT_EQ(FreePages(), 0);
+  EXPECT_EQ(EmmAllocatePages(1, b), 0x88);
+
+  uint16_t pages = 0;
+  EXPECT_EQ(EmmGetHandlePages(a, pages), 0);
+  EXPECT_EQ(pages, 10);
+  EXPECT_EQ(EmmReallocatePages(a, 4), 0);
+  EXPECT_EQ(FreePages(), 6);
+  EXPECT_EQ(EmmDeallocatePages(a), 0);
+  EXPECT_EQ(FreePages(), 10);
+  EXPECT_EQ(EmmDeallocatePages(a), 0x83);
+  EXPECT_EQ(EmmGetHandlePages(a, pages), 0x83);
+  EXPECT_EQ(EmmHandleMemory(a), nullptr);
+}
+
+TEST_F(EmsTest, ReleasedPagesNoLongerReachAnyHandleThroughTheFrame) {
+  uint16_t a = Allocate(1);
+  ASSERT_EQ(Map(a, 0, 1), 0);
+  EmmFrame()[EmmPageBytes] = 0x99;
+  ASSERT_EQ(EmmDeallocatePages(a), 0);
+
+  uint16_t b = Allocate(1);  // gets the same pool page back
+  EXPECT_EQ(EmmHandleMemory(b)[0], 0) << "a reused page starts empty";
+  EmmFrame()[EmmPageBytes] = 0x42;  // the stale mapping must not write into b
+  EXPECT_EQ(EmmHandleMemory(b)[0], 0);
+}
+
+TEST_F(EmsTest, HandlesOneTo255ThenNoneLeft) {
+  FakeSetEmsPages(300);
+  for (int expected = 1; expected <= 255; expected++) ASSERT_EQ(Allocate(1), expected);
+  uint16_t h = 0;
+  EXPECT_EQ(EmmAllocatePages(1, h), 0x85);
+  ASSERT_EQ(EmmDeallocatePages(17), 0);
+  EXPECT_EQ(Allocate(1), 17);
+}
+
+TEST_F(EmsTest, PoolSizeFollowsTheEnvironmentUpTo32767Pages) {
+  struct Case {
+    const char* kb;
+    uint16_t pages;
+  } cases[] = {{"1024", 64}, {"131072", 8192}, {"600000", 32767}, {"0", 0}, {"lots", 8192}};
+  for (const Case& c : cases) {
+    setenv("PUPALO_EMS_KB", c.kb, 1);
+    VmInit();
+    uint16_t freePages = 0, total = 0;
+    ASSERT_EQ(EmmGetUnallocatedPages(freePages, total), 0) << c.kb;
+    EXPECT_EQ(total, c.pages) << c.kb;
+    EXPECT_EQ(freePages, c.pages) << c.kb;
+    uint16_t h = 0;
+    if (c.pages == 0) {
+      EXPECT_EQ(EmmAllocatePages(1, h), 0x88);
+    }
+  }
+  unsetenv("PUPALO_EMS_KB");
+}
+
+TEST_F(EmsTest, ResetClosesEveryHandleAndKeepsTheFrameInPlace) {
+  uint8_t* frame = EmmFrame();
+  uint16_t h = Allocate(2);
+  ASSERT_EQ(Map(h, 1, 0), 0);
+  frame[0] = 0xEE;
+  FakeReset();
+  EXPECT_EQ(EmmFrame(), frame);
+  EXPECT_EQ(frame[0], 0);
+  EXPECT_EQ(EmmHandleMemory(h), nullptr);
+  EXPECT_EQ(FreePages(), 8192);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The cel reader: both formats into the store, the store cursor across
+// pages and window chunks, shared files, the play-area widening and the
+// files that are not what they claim.
+#include <cstring>
+
+#include "platform/memory.h"
+#include "set_fixture.h"
+
+namespace {
+class CelReaderTest : public SetTest {
+ protected:
+  void SetUp() override {
+    SetTest::SetUp();
+    OpenStore();
+    MakeTables();
+  }
+  // Room for every cel the tests read; ResetAll frees both tables.
+  void MakeTables() {
+    CelTable = static_cast<CelRecord*>(MemAlloc(8 * sizeof(CelRecord)));
+    std::memset(CelTable, 0, 8 * sizeof(CelRecord));
+    CelFileTable = new CelFileEntry[8];
+    CelFileCapacity = 8;
+  }
+  int Read(int index, const std::string& name, int palette = 0) {
+    return ReadCelFile(index, dir_, name, palette);
+  }
+};
+
+TEST_F(CelReaderTest, FourBitRowsKeepTheirHalfByte) {
+  Write("odd.cel", OldCel(5, 2, {0x12, 0x34, 0x50, 0x67, 0x89, 0xA0}));
+  ASSERT_EQ(Read(1, "odd.cel"), 0);
+  const CelRecord& cel = CelTable[1];
+  EXPECT_EQ(cel.bitsPerPixel, 4);
+  EXPECT_EQ(cel.width, 5);
+  EXPECT_EQ(cel.height, 2);
+  EXPECT_EQ(cel.xOffset, 0);
+  EXPECT_EQ(StoreCursor.offset, 6) << "two rows of 3 bytes";
+  EXPECT_EQ(std::memcmp(StoreBytes(cel), "\x12\x34\x50\x67\x89\xA0", 6), 0);
+}
+
+TEST_F(CelReaderTest, EightBitPixelsBecomeTableIndices) {
+  PaletteBase[0] = 1;
+  PaletteBase[1] = 16;
+  Write("deep.cel", KissCel(8, 4, 1, -3, 7, {0, 1, 2, 250}));
+  ASSERT_EQ(Read(1, "deep.cel", 1), 0);
+  const CelRecord& cel = CelTable[1];
+  EXPECT_EQ(cel.bitsPerPixel, 8);
+  EXPECT_EQ(cel.xOffset, -3);
+  EXPECT_EQ(cel.yOffset, 7);
+  EXPECT_EQ(cel.palette, 1);
+  const uint8_t* p = StoreBytes(cel);
+  EXPECT_EQ(p[0], 0) << "transparent stays 0";
+  EXPECT_EQ(p[1], 16);
+  EXPECT_EQ(p[2], 17);
+  EXPECT_EQ(p[3], 9) << "250 + 15 wraps";
+}
+
+TEST_F(CelReaderTest, StoreCursorAcrossPagesAndChunks) {
+  PaletteBase[0] = 1;
+  Write("small.cel", SolidCel(8, 100, 1, 1));
+  ASSERT_EQ(Read(1, "small.cel"), 0);
+  EXPECT_EQ(StorePages, 1);
+  // Exactly the rest of page 0: one more page, cursor at its start.
+  Write("rest.cel", SolidCel(8, 16384 - 100, 1, 2));
+  ASSERT_EQ(Read(2, "rest.cel"), 0);
+  EXPECT_EQ(StorePages, 2);
+  EXPECT_EQ(StoreCursor.page, 1);
+  EXPECT_EQ(StoreCursor.offset, 0);
+  // A cel that needs two window chunks, each pixel telling its position.
+  Bytes pixels(300 * 400);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i % 251 + 1);
+  Write("big.cel", KissCel(8, 300, 400, 0, 0, pixels));
+  ASSERT_EQ(Read(3, "big.cel"), 0);
+  EXPECT_EQ(CelTable[3].storePage, 1);
+  EXPECT_EQ(StorePages, 1 + 1 + 7);
+  EXPECT_EQ(StoreCursor.page, 1 + 120000 / 16384);
+  EXPECT_EQ(StoreCursor.offset, 120000 % 16384);
+  const uint8_t* p = StoreBytes(CelTable[3]);
+  size_t wrong = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) wrong += p[i] != pixels[i];
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(StoreBytes(CelTable[2])[16283], 2);
+  EXPECT_EQ(StoreBytes(CelTable[1])[99], 1);
+}
+
+TEST_F(CelReaderTest, SharedFilesAreReadOnce) {
+  Write("body.cel", OldCel(2, 1, {0x11}));
+  Write("hat.cel", OldCel(2, 1, {0x22}));
+  ASSERT_EQ(Read(1, "body.cel"), 0);
+  ASSERT_EQ(Read(2, "BODY.CEL", 0), 0);
+  EXPECT_EQ(CelFileCount, 1);
+  EXPECT_EQ(CelTable[2].fileEntry, 0);
+  EXPECT_EQ(CelTable[2].storeOffset, CelTable[1].storeOffset);
+  EXPECT_EQ(CelFileTable[0].name, "BODY.CEL");
+  // A name with a directory part turns sharing off for good.
+  Write("sub.cel", OldCel(2, 1, {0x33}));
+  ASSERT_EQ(Read(3, ".\\sub.cel"), 0) << "a backslash is a directory separator here";
+  EXPECT_TRUE(ModeFlags & ModeNoSharing);
+  ASSERT_EQ(Read(4, "body.cel"), 0);
+  EXPECT_NE(CelTable[4].storeOffset, CelTable[1].storeOffset) << "read again";
+  EXPECT_EQ(CelFileCount, 3) << "still counting, without rows";
+}
+
+TEST_F(CelReaderTest, NamesWithoutCelExtensionStopSharing) {
+  Write("image.dat", OldCel(2, 1, {0x11}));
+  ASSERT_EQ(Read(1, "image.dat"), 0);
+  EXPECT_TRUE(ModeFlags & ModeNoSharing);
+}
+
+TEST_F(CelReaderTest, AFullFileTableStopsSharing) {
+  CelFileCapacity = 1;
+  Write("a.cel", OldCel(2, 1, {0x11}));
+  Write("b.cel", OldCel(2, 1, {0x22}));
+  ASSERT_EQ(Read(1, "a.cel"), 0);
+  ASSERT_EQ(Read(2, "b.cel"), 0);
+  EXPECT_TRUE(ModeFlags & ModeNoSharing);
+  EXPECT_EQ(StoreBytes(CelTable[2])[0], 0x22);
+}
+
+TEST_F(CelReaderTest, LargeCelsWidenThePlayArea) {
+  Write("wide.cel", SolidCel(4, 600, 10, 0x11));
+  ASSERT_EQ(Read(1, "wide.cel"), 0);
+  EXPECT_EQ(SetWidth, 600);
+  EXPECT_EQ(SetHeight, 320);
+  std::string message = std::string(Sjis("セルのファイルが大きすぎます。画面を広げます。"));
+  EXPECT_EQ(Err(), "kiss.cnf(0): " + message + "\n");
+  Write("huge.cel", SolidCel(8, 1700, 700, 1));
+  ASSERT_EQ(Read(2, "huge.cel"), 0);
+  EXPECT_EQ(SetWidth, 1700);
+  EXPECT_EQ(SetHeight, 700);
+  EXPECT_EQ(Err(), "kiss.cnf(0): " + message + "\n" + "kiss.cnf(0): " + message + "\n");
+}
+
+TEST_F(CelReaderTest, FilesThatAreNotWhatTheyClaim) {
+  // The store's first page is dirty, so that cleared pixels show.
+  EmsMapWindow(StoreHandle, 0, 1);
+  std::memset(EmsWindow(), 0xEE, 16384);
+  Write("short.cel", KissCel(8, 10, 10, 0, 0, Bytes(30, 5)));
+  ASSERT_EQ(Read(1, "short.cel"), 0);
+  const uint8_t* p = StoreBytes(CelTable[1]);
+  EXPECT_EQ(p[29], 4);
+  EXPECT_EQ(p[30], 0) << "missing pixels are cleared";
+  EXPECT_EQ(p[99], 0);
+  EXPECT_EQ(StoreCursor.offset, 100);
+
+  Write("empty.cel", Bytes{});
+  ASSERT_EQ(Read(2, "empty.cel"), 0);
+  EXPECT_EQ(CelTable[2].width, 0);
+
+  Write("deep.cel", KissCel(32, 40, 40, 0, 0, Bytes(6400, 0x7F)));
+  ASSERT_EQ(Read(3, "deep.cel"), 0) << "a depth this viewer cannot draw loads as nothing";
+  EXPECT_EQ(CelTable[3].width, 0);
+  EXPECT_EQ(CelTable[3].height, 0);
+  EXPECT_EQ(StoreCursor.offset, 100);
+
+  Write("mark.cel", KissCel(4, 2, 2, 0, 0, Bytes(2, 1), 16));
+  EXPECT_EQ(Read(4, "mark.cel"), 2);
+  EXPECT_EQ(Err(), "kiss.cnf(0): Bad Cel file\n");
+
+  EXPECT_EQ(Read(4, "missing.cel"), 1);
+  EXPECT_EQ(Err(), "'" + dir_ + "missing.cel' Open error!\n");
+  EXPECT_EQ(LoadFlags & 1, 1);
+}
+
+TEST_F(CelReaderTest, StoreThatCannotGrow) {
+  struct Case {
+    const char* what;
+    Bytes file;
+  } cases[] = {
+      {"4-bit 65535 x 65535", KissCel(4, 65535, 65535, 0, 0, Bytes(64, 1))},
+      {"8-bit 65535 x 65535", KissCel(8, 65535, 65535, 0, 0, Bytes(64, 1))},
+      {"old format 65535 x 65535", OldCel(65535, 65535, Bytes(64, 1))},
+      {"more than the pool", KissCel(8, 1000, 1000, 0, 0, Bytes(64, 1))},
+  };
+  for (const Case& c : cases) {
+    Restart();
+    FakeSetEmsPages(40);
+    OpenStore();
+    MakeTables();
+    Write("big.cel", c.file);
+    EXPECT_EQ(Read(1, "big.cel"), 32) << c.what;
+    EXPECT_NE(Err().find("EMS not enough\n"), std::string::npos) << c.what;
+    EXPECT_EQ(StorePages, 1) << c.what;
+    EXPECT_EQ(CelFileCount, 0) << c.what;
+  }
+}
+}  // namespace

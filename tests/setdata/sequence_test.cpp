@@ -1,0 +1,68 @@
+// The main sequence from the stop-key hook on: what it prints, in which
+// order, and the exit status of each way out.
+#include "set_fixture.h"
+#include "startup/startup.h"
+
+namespace {
+class SequenceTest : public SetTest {
+ protected:
+  void SetUp() override {
+    SetTest::SetUp();
+    Write("wide.cel", SolidCel(4, 700, 2, 0x11));
+    Write("a.cel", OldCel(2, 2, {0x12, 0x34}));
+    Write("pal.kcf", OldPalette());
+    Write("kiss.cnf", std::string("(640,400)\n%pal.kcf\n#0 wide.cel\n#1 a.cel :0 1\n$0 0,0 5,5\n"));
+    // The main loop ends at once, through its normal closing sequence.
+    FakeRequestQuit();
+  }
+  const std::string banner_ = "Pupaloo " PUPALO_VERSION " - KiSS paper-doll viewer\n";
+};
+
+TEST_F(SequenceTest, ASuccessfulRunReportsTheLoadedSet) {
+  EXPECT_EQ(MainSequenceOnSet(dir_, "kiss.cnf"), 0);
+  std::string out = Out();
+  std::string head = banner_ + "Configuration file '" + dir_ + "kiss.cnf'\nNow loading...\r";
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  std::string stats =
+      "Screen size : (700,400)\n"     // widened for the cel, not the CNF's size
+      "Used Buffer : 10 (* 64Kbytes)\n"
+      "Used EMS    : 16 Kbytes\n"
+      "Used Cells  : 2\n"
+      "Used Objects: 2\n"
+      "Used Palette: 1 file(s), 16 color(s)\n";
+  ASSERT_GE(out.size(), stats.size());
+  EXPECT_EQ(out.substr(out.size() - stats.size()), stats);
+  EXPECT_EQ(ScratchBufferCount, 0);
+  EXPECT_EQ(ObjectTable, nullptr);
+  EXPECT_EQ(EmsRelease(StoreHandle), 1) << "the store handle was released";
+}
+
+TEST_F(SequenceTest, EveryWayOut) {
+  struct Case {
+    const char* what;
+    void (*setUp)();
+    std::string cnf;
+    std::string err;
+    bool configurationLine;
+  } cases[] = {
+      {"no expanded memory", [] { FakeSetEmsDeviceName("EMMXXXX_"); }, "kiss.cnf", "EMS error\n", false},
+      {"no page for the store", [] { FakeSetEmsPages(0); }, "kiss.cnf", "_EMS_alloc error\a\n", false},
+      {"no CNF found", [] {}, "", "", false},
+      {"a bad line", [] {}, "bad.cnf", "bad.cnf(2): Bad format\n\a\n", true},
+  };
+  Write("bad.cnf", std::string("#0 a.cel\n(640)\n"));
+  for (const Case& c : cases) {
+    Restart();
+    FakeRequestQuit();
+    c.setUp();
+    EXPECT_EQ(MainSequenceOnSet(dir_, c.cnf), 1) << c.what;
+    std::string err = Err();
+    std::string expected = c.cnf.empty() ? "Can't open " + dir_ + "\n" : c.err;
+    EXPECT_EQ(err, expected) << c.what;
+    std::string out = Out();
+    EXPECT_EQ(out.find("Configuration file") != std::string::npos, c.configurationLine) << c.what;
+    EXPECT_EQ(out.substr(0, banner_.size()), banner_) << c.what;
+    if (!c.configurationLine) EXPECT_EQ(out, banner_) << c.what;
+  }
+}
+}  // namespace

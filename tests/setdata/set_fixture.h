@@ -1,0 +1,118 @@
+// What the set-data tests share: a clean program and machine with the
+// console captured, a cel store on the fake expanded memory, a set
+// directory of files the test writes, and builders for cel and palette
+// files of both formats.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/ems.h"
+#include "platform/fake/fake.h"
+#include "setdata/readers.h"
+#include "setdata/setdata.h"
+#include "support/test_support.h"
+
+using Bytes = std::vector<uint8_t>;
+
+inline void PutLe16(Bytes& b, int value) {
+  b.push_back(uint8_t(value & 0xFF));
+  b.push_back(uint8_t((value >> 8) & 0xFF));
+}
+
+// Old format: width, height, then 4-bit pixel bytes.
+inline Bytes OldCel(int width, int height, const Bytes& pixels) {
+  Bytes b;
+  PutLe16(b, width);
+  PutLe16(b, height);
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
+inline Bytes KissCel(int bits, int width, int height, int x, int y, const Bytes& pixels, int mark = 32) {
+  Bytes b = {'K', 'i', 'S', 'S', uint8_t(mark), uint8_t(bits), 0, 0};
+  PutLe16(b, width);
+  PutLe16(b, height);
+  PutLe16(b, x);
+  PutLe16(b, y);
+  b.resize(32, 0);
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
+// A cel of the right size whose pixel bytes are `fill`.
+inline Bytes SolidCel(int bits, int width, int height, uint8_t fill) {
+  size_t size = bits == 4 ? size_t((width + 1) / 2) * height : size_t(width) * height;
+  return KissCel(bits, width, height, 0, 0, Bytes(size, fill));
+}
+
+inline Bytes KissPalette(int bits, int colours, int groups, const Bytes& data, int mark = 16) {
+  Bytes b = {'K', 'i', 'S', 'S', uint8_t(mark), uint8_t(bits), 0, 0};
+  PutLe16(b, colours);
+  PutLe16(b, groups);
+  b.resize(32, 0);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+// Old format: 10 groups of 16 twelve-bit colours; colour i of group g is
+// red g, green i, blue 15 - i (as 4-bit values).
+inline Bytes OldPalette() {
+  Bytes b;
+  for (int g = 0; g < 10; ++g)
+    for (int i = 0; i < 16; ++i) {
+      b.push_back(uint8_t((g << 4) | (15 - i)));
+      b.push_back(uint8_t(i));
+    }
+  return b;
+}
+
+class SetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir();
+    Restart();
+  }
+  // A fresh program and machine on the same set directory.
+  void Restart() {
+    ResetAll();
+    ConsoleCapture(true);
+    SetDirectory = dir_;
+    CnfName = "kiss.cnf";
+  }
+  void TearDown() override {
+    ConsoleCapture(false);
+    ResetAll();
+  }
+  void OpenStore() {
+    ASSERT_EQ(EmsDetect(), 0);
+    uint16_t handle = EmsAllocate(1);
+    ASSERT_LE(handle, 255);
+    StoreHandle = handle;
+    StorePages = 0;
+  }
+  void Write(const std::string& name, const std::string& text) { WriteFile(dir_ + name, text); }
+  void Write(const std::string& name, const Bytes& bytes) { WriteFile(dir_ + name, bytes); }
+  // The start-up order of the readers, with the store opened first.
+  int Load(const std::string& cnf) {
+    Write(CnfName, cnf);
+    if (StoreHandle == 0) OpenStore();
+    if (int status = CountCelFiles()) return 100 + status;
+    if (int status = CountingPass()) return 200 + status;
+    return ParsePass();
+  }
+  std::string Err() { return ConsoleCaptured(StdErr); }
+  std::string Out() { return ConsoleCaptured(StdOut); }
+  // The bytes of the store from a cel's first pixel on.
+  const uint8_t* StoreBytes(const CelRecord& cel) {
+    return EmmHandleMemory(StoreHandle) + size_t(cel.storePage) * 16384 + cel.storeOffset;
+  }
+  ObjectRecord& Object(int number) { return ObjectTable[ObjectIndex[number]]; }
+
+  std::string dir_;
+};

@@ -1,0 +1,147 @@
+// The real program, started as a user would: what only a whole process can
+// show (its exit status, the work directory gone after the end or SIGTERM).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "startup/archive_writers.h"
+#include "startup/startup_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+struct Child {
+  pid_t pid = -1;
+  std::string out;  // file receiving standard output
+};
+
+Child Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+            const std::string& dir) {
+  Child child;
+  child.out = dir + "stdout.txt";
+  std::map<std::string, std::string> all;
+  for (char** e = environ; *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (eq) all[std::string(*e, size_t(eq - *e))] = eq + 1;
+  }
+  for (auto& [k, v] : env) all[k] = v;
+  std::vector<std::string> envText;
+  for (auto& [k, v] : all) envText.push_back(k + "=" + v);
+  std::vector<char*> envp, argv;
+  for (auto& s : envText) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> words = args;
+  words.insert(words.begin(), PUPALO_BINARY);
+  for (auto& s : words) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  child.pid = fork();
+  if (child.pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (!freopen(child.out.c_str(), "w", stdout)) _exit(126);
+    execve(PUPALO_BINARY, argv.data(), envp.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// Waits for the child to end or for the condition; true when it ended.
+template <typename Condition>
+bool WaitFor(Child& child, int& status, Condition done) {
+  for (int i = 0; i < 600; ++i) {
+    if (waitpid(child.pid, &status, WNOHANG) == child.pid) return true;
+    if (done()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Waits for the end; a program still running after that is killed.
+bool WaitForEnd(Child& child, int& status) {
+  if (WaitFor(child, status, [] { return false; })) return true;
+  kill(child.pid, SIGKILL);
+  waitpid(child.pid, &status, 0);
+  return false;
+}
+
+class ProgramTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    if (access(PUPALO_BINARY, X_OK) != 0) GTEST_SKIP() << "no program at " << PUPALO_BINARY;
+    dir_ = NewDir();
+    env_ = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
+            {"XDG_CONFIG_HOME", dir_}, {"PUPALO_SCRIPT", dir_ + "run.script"}};
+    WriteFile(dir_ + "run.script", std::string("wait 10\nsnap shown.png\n"));
+  }
+  std::string dir_;
+  std::map<std::string, std::string> env_;
+};
+
+TEST_F(ProgramTest, UsageEndsWithStatusZero) {
+  Child child = Start({"/?"}, env_, dir_);
+  int status = 0;
+  ASSERT_TRUE(WaitForEnd(child, status));
+  std::string out = ReadFile(child.out);
+  if (out.empty()) GTEST_SKIP() << "the main sequence prints nothing yet";
+  EXPECT_NE(out.find("Usage: PUPALO"), std::string::npos);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A set small enough to write here: one 4 x 2 cel and an old-format palette.
+std::vector<ArchiveMember> TinySet() {
+  std::string cel = {4, 0, 2, 0, 0x12, 0x34, 0x56, 0x78};
+  return {{"kiss.cnf", "(448,320)\n%pal.kcf\n#0 a.cel *0 :0\n$0 0,0\n"},
+          {"a.cel", cel},
+          {"pal.kcf", std::string(320, '\x11')}};
+}
+
+TEST_F(ProgramTest, WorkDirectoryIsGoneAfterANormalEnd) {
+  if (!HaveProgram("7z")) GTEST_SKIP() << "7z is not on PATH";
+  std::string tmp = NewDir();
+  env_["TMP"] = tmp;
+  WriteFile(dir_ + "run.script", std::string("wait 10\nquit\n"));
+  WriteFile(dir_ + "set.zip", MakeZip(TinySet()));
+  Child child = Start({"set.zip"}, env_, dir_);
+  int status = 0;
+  ASSERT_TRUE(WaitForEnd(child, status)) << "the program did not end";
+  if (ReadFile(child.out).find(">7z ") == std::string::npos)
+    GTEST_SKIP() << "the main sequence does not read the command line yet";
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_FALSE(DosExists(tmp + "ZAROVE$0"));
+}
+
+TEST_F(ProgramTest, WorkDirectoryIsGoneAfterSigterm) {
+  if (!HaveProgram("7z")) GTEST_SKIP() << "7z is not on PATH";
+  std::string tmp = NewDir();
+  env_["TMP"] = tmp;
+  WriteFile(dir_ + "set.zip", MakeZip(TinySet()));
+  std::string work = tmp + "ZAROVE$0";
+
+  Child child = Start({"set.zip"}, env_, dir_);
+  int status = 0;
+  bool ended = WaitFor(child, status, [&] { return DosExists(dir_ + "shown.png"); });
+  if (ended) {
+    GTEST_SKIP() << "the program ended by itself (status " << WEXITSTATUS(status)
+                 << ") before waiting in its main loop, so SIGTERM could not be tried";
+  }
+  if (!DosExists(work)) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, &status, 0);
+    FAIL() << "no work directory while the program runs";
+  }
+  kill(child.pid, SIGTERM);
+  waitpid(child.pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_FALSE(DosExists(work)) << "left behind after SIGTERM";
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "ui/scene_fixture.h"
+
+namespace {
+
+class PickTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scene::ResetInteraction();
+    scene::StartScene(4, 8);
+    scene::PlacePanel();
+  }
+  static std::pair<int, int> Pick(int16_t x, int16_t y) {
+    int slot = 99, cel = 99;
+    PickCel(x, y, slot, cel);
+    return {slot, cel};
+  }
+};
+
+TEST_F(PickTest, PanelHitAreas) {
+  struct Case { int dx, dy, command, button; };
+  const Case cases[] = {
+      {27, 1, 1, 0},   {35, 17, 1, 0},  {26, 5, 0, -1},  {36, 9, 0, -1},  {39, 9, 1, 1},
+      {151, 9, 1, 9},  {143, 30, 2, 9}, {77, 23, 2, 4},  {77, 39, 2, 4},  {77, 0, 0, -1},
+      {77, 18, 0, -1}, {77, 22, 0, -1}, {77, 40, 0, -1}, {157, 5, 6, -1}, {167, 17, 6, -1},
+      {157, 30, 5, -1}, {156, 5, 0, -1}, {168, 5, 0, -1}, {177, 5, 7, -1}, {187, 30, 8, -1},
+      {197, 5, 3, -1}, {207, 17, 3, -1}, {197, 30, 0, -1}, {208, 5, 0, -1}, {10, 9, 0, -1},
+  };
+  for (const Case& c : cases) {
+    int button = -1;
+    EXPECT_EQ(PanelHitTest(int16_t(215 + c.dx), int16_t(c.dy), button), c.command)
+        << "at " << c.dx << "," << c.dy;
+    EXPECT_EQ(button, c.button) << "at " << c.dx << "," << c.dy;
+  }
+  // Hidden, or not shown in the current set: no button anywhere.
+  int button = -1;
+  CelTable[0].sets = 0;
+  EXPECT_EQ(PanelHitTest(215 + 27, 1, button), 0);
+  CelTable[0].sets = 0x3FE;
+  EXPECT_EQ(PanelHitTest(215 + 27, 1, button), 0);
+  CurrentSet = 1;
+  EXPECT_EQ(PanelHitTest(215 + 27, 1, button), 1);
+}
+
+// Object 1 in front: a 4-bit cel three pixels wide (odd), rows
+// [1 0 2] and [0 0 0], whose row padding nibble is 0. Object 2 behind:
+// an 8-bit 4 x 4 cel, opaque but for its bottom-right pixel.
+class PickSceneTest : public PickTest {
+ protected:
+  void SetUp() override {
+    PickTest::SetUp();
+    front = scene::AddCel(1, 0, 0, 3, 2, 4, {0x10, 0x20, 0x00, 0x00});
+    std::vector<uint8_t> back(16, 9);
+    back[15] = 0;
+    behind = scene::AddCel(2, 0, 0, 4, 4, 8, back);
+    scene::PlaceObject(1, 0, 100, 100);
+    scene::PlaceObject(2, 0, 100, 100);
+  }
+  int front = 0, behind = 0;
+};
+
+TEST_F(PickSceneTest, FrontmostOpaquePixelWins) {
+  EXPECT_EQ(Pick(100, 100), std::make_pair(1, front));
+  EXPECT_EQ(Pick(101, 100), std::make_pair(2, behind));   // through a transparent pixel
+  EXPECT_EQ(Pick(102, 100), std::make_pair(1, front));    // last column of an odd-width row
+  EXPECT_EQ(Pick(100, 101), std::make_pair(2, behind));   // row length is (3 + 1) / 2 bytes
+  EXPECT_EQ(Pick(103, 103), std::make_pair(-1, -1));      // only transparent pixels
+  EXPECT_EQ(Pick(104, 100), std::make_pair(-1, -1));
+  EXPECT_EQ(Pick(99, 100), std::make_pair(-1, -1));
+}
+
+TEST_F(PickSceneTest, CelNotShownInTheCurrentSetCannotBePicked) {
+  CelTable[front].sets = 0;   // unmapped
+  EXPECT_EQ(Pick(100, 100), std::make_pair(2, behind));
+  CelTable[front].sets = 0x002;   // shown in set 1 only
+  EXPECT_EQ(Pick(100, 100), std::make_pair(2, behind));
+  CelTable[behind].sets = 0x002;
+  EXPECT_EQ(Pick(100, 100), std::make_pair(-1, -1));
+}
+
+TEST_F(PickSceneTest, PanelLiesInFrontOfEverything) {
+  // Under the panel: its opaque pixels pick slot 0, its background the cel.
+  scene::PlaceObject(2, 0, 215 + 3, 3);
+  ASSERT_NE(PanelPixel(3, 4), 0);   // the top of the "S"
+  ASSERT_EQ(PanelPixel(3, 3), 0);
+  EXPECT_EQ(Pick(215 + 3, 4), std::make_pair(0, 0));
+  EXPECT_EQ(Pick(215 + 3, 3), std::make_pair(2, behind));
+  CelTable[0].sets = 0;
+  EXPECT_EQ(Pick(215 + 3, 4), std::make_pair(2, behind));
+}
+
+TEST_F(PickSceneTest, StoreIsAddressedAcrossWindowsAndNeverPastItsEnd) {
+  // A cel whose bytes start 100 KB into the store, in the fifth window.
+  StoreCursor = {6, 300};
+  int far = scene::AddCel(3, 0, 0, 2, 1, 8, {0, 7});
+  scene::PlaceObject(3, 0, 300, 300);
+  EXPECT_EQ(Pick(300, 300), std::make_pair(-1, -1));
+  EXPECT_EQ(Pick(301, 300), std::make_pair(3, far));
+  // A record pointing past the pages in use reads as transparent.
+  CelTable[far].storePage = uint16_t(StorePages);
+  EXPECT_EQ(Pick(301, 300), std::make_pair(-1, -1));
+  CelTable[far].storePage = 0xFFFF;
+  EXPECT_EQ(Pick(301, 300), std::make_pair(-1, -1));
+}
+
+}  // namespace
