@@ -1,5 +1,7 @@
 // The main sequence from the stop-key hook on: what it prints, in which
 // order, and the exit status of each way out.
+#include <cstdlib>
+
 #include "set_fixture.h"
 #include "startup/startup.h"
 
@@ -64,5 +66,29 @@ TEST_F(SequenceTest, EveryWayOut) {
     EXPECT_EQ(out.substr(0, banner_.size()), banner_) << c.what;
     if (!c.configurationLine) EXPECT_EQ(out, banner_) << c.what;
   }
+}
+
+// Through the real command line: a directory argument is the set, and a
+// request for the usage text ends before expanded memory is looked at.
+TEST_F(SequenceTest, FromTheCommandLine) {
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  std::string savedValue = saved ? saved : "";
+  setenv("XDG_CONFIG_HOME", MakeTempDir().c_str(), 1);
+  std::string program = MakeTempDir() + "pupalo";
+  auto run = [&](std::string argument) {
+    std::vector<char*> argv = {program.data(), argument.data(), nullptr};
+    return MainSequence(2, argv.data());
+  };
+  EXPECT_EQ(run(dir_.substr(0, dir_.size() - 1)), 0);
+  EXPECT_NE(Out().find("Configuration file '" + dir_ + "kiss.cnf'\n"), std::string::npos);
+  Restart();
+  FakeSetEmsDeviceName("________");
+  EXPECT_EQ(run("/?"), 0);
+  EXPECT_EQ(Err().find("EMS error"), std::string::npos);
+  EXPECT_NE(Out().find("Usage"), std::string::npos);
+  if (saved)
+    setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 }  // namespace

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "display/display.h"
+#include "display/scene.h"
+#include "platform/pc98.h"
+#include "setdata/setdata.h"
+#include "ui/ui.h"
+
+namespace {
+
+// A set of the given size laid out as the main loop does it: a ramp cel
+// over the whole play area and the panel centred at the top.
+void LayOutSet(int setWidth, int setHeight) {
+  StartDisplayTest();
+  SetWidth = uint16_t(setWidth);
+  SetHeight = uint16_t(setHeight);
+  ScrollFlags = 0;
+  auto place = [](int screen, int set, int16_t& origin, int16_t& end, uint16_t flag) {
+    if (screen >= set) {
+      origin = int16_t((screen - set) / 2);
+      end = int16_t(origin + set - 1);
+    } else {
+      origin = 0;
+      end = int16_t(screen - 1);
+      ScrollFlags |= flag;
+    }
+  };
+  place(ScreenWidth, setWidth, ViewOrigin.x, ViewEnd.x, 2);
+  place(ScreenHeight, setHeight, ViewOrigin.y, ViewEnd.y, 8);
+  if (ViewOrigin.y < 40 && ScreenHeight - setHeight >= 40) {
+    ViewEnd.y = int16_t(ViewEnd.y + 40 - ViewOrigin.y);
+    ViewOrigin.y = 40;
+  }
+  BorderColour = 5;
+  PaletteBase[0] = 1;
+
+  std::mt19937 rng(5);
+  SceneCel panel;
+  panel.bitsPerPixel = 4;
+  panel.width = 210;
+  panel.height = 40;
+  panel.object = 0;
+  panel.sets = 0x3FF;
+  for (int i = 0; i < 105 * 40; ++i) panel.bytes.push_back(uint8_t(rng()));
+  SceneCel ramp;
+  ramp.width = uint16_t(setWidth);
+  ramp.height = uint16_t(setHeight);
+  for (int y = 0; y < setHeight; ++y)
+    for (int x = 0; x < setWidth; ++x) ramp.bytes.push_back(uint8_t(1 + (x * 7 + y * 3) % 250));
+  BuildScene({int16_t((ScreenWidth - 210) / 2), ViewOrigin.x}, {0, ViewOrigin.y}, {panel, ramp});
+  for (int s = 1; s < MaxSets; ++s) {
+    ObjectTable[0].x[s] = ObjectTable[0].x[0];
+    ObjectTable[0].y[s] = ObjectTable[0].y[0];
+  }
+  SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
+  ButtonState = 0xF0;
+}
+
+// The screen as a fresh layout at the current scroll offset draws it.
+std::vector<uint8_t> FreshScreen() {
+  FillScreenRect(0, 0, ScreenWidth - 1, ScreenHeight - 1, BorderColour);
+  RedrawRect(int16_t(ViewOrigin.x + ScrollOffset.x), int16_t(ViewOrigin.y + ScrollOffset.y),
+             int16_t(ViewEnd.x - ViewOrigin.x + 1), int16_t(ViewEnd.y - ViewOrigin.y + 1));
+  RedrawRect(ObjectTable[0].x[0], ObjectTable[0].y[0], 210, 40);
+  return std::vector<uint8_t>(GraphicsMemory(), GraphicsMemory() + 640 * ScreenHeight);
+}
+
+std::vector<uint8_t> Screen() {
+  return std::vector<uint8_t>(GraphicsMemory(), GraphicsMemory() + 640 * ScreenHeight);
+}
+
+TEST(ScrollView, StepsRightToTheEdgeAndKeepsThePanelInPlace) {
+  LayOutSet(800, 320);
+  EXPECT_EQ(ScrollFlags, 2);
+  FreshScreen();
+  for (int step = 1; step <= 10; ++step) {
+    SetPointer(639, 200);
+    ScrollView(2);  // the pointer rests: one step per call
+    ASSERT_EQ(ScrollOffset.x, 16 * step);
+    EXPECT_EQ(PointerX, 638);
+  }
+  EXPECT_EQ(ScrollFlags, 1);
+  for (int s = 0; s < MaxSets; ++s) EXPECT_EQ(ObjectTable[0].x[s], 215 + 160) << s;
+  EXPECT_EQ(CelTable[0].sets, 0x3FF);
+  const std::vector<uint8_t> scrolled = Screen();
+  EXPECT_TRUE(scrolled == FreshScreen());
+
+  SetPointer(639, 200);
+  ScrollView(2);  // nothing left to scroll
+  EXPECT_EQ(ScrollOffset.x, 160);
+  EXPECT_EQ(PointerX, 638);
+  EXPECT_TRUE(Screen() == scrolled);
+}
+
+TEST(ScrollView, ClampsTheLastStepToWhatIsLeft) {
+  struct Case { int setW, setH, direction; ScrollPoint start, end; uint16_t flags; };
+  const Case cases[] = {
+      {650, 320, 2, {0, 0}, {10, 0}, 1},     // a 10-pixel step, an 11-column strip
+      {448, 600, 4, {0, 5}, {0, 0}, 8},      // up from 5 moves 5
+      {448, 600, 8, {0, 110}, {0, 120}, 4},  // down to the bottom
+      {800, 700, 1, {7, 30}, {0, 30}, 14},
+  };
+  for (const Case& c : cases) {
+    LayOutSet(c.setW, c.setH);
+    ScrollOffset = c.start;
+    FreshScreen();
+    SetPointer(c.direction == 1 ? 0 : c.direction == 2 ? 639 : 300,
+               c.direction == 4 ? 0 : c.direction == 8 ? 479 : 200);
+    ScrollView(c.direction);
+    EXPECT_EQ(ScrollOffset.x, c.end.x) << c.direction;
+    EXPECT_EQ(ScrollOffset.y, c.end.y) << c.direction;
+    EXPECT_EQ(ScrollFlags, c.flags) << c.direction;
+    const std::vector<uint8_t> scrolled = Screen();
+    EXPECT_TRUE(scrolled == FreshScreen()) << c.direction;
+  }
+}
+
+TEST(ScrollView, EveryDirectionLeavesTheSamePictureAsARedraw) {
+  for (int direction : {1, 2, 4, 8}) {
+    LayOutSet(900, 800);
+    ScrollOffset = {48, 48};
+    FreshScreen();
+    SetPointer(300, 200);
+    ScrollView(direction);
+    EXPECT_EQ(std::abs(ScrollOffset.x - 48) + std::abs(ScrollOffset.y - 48), 16) << direction;
+    const std::vector<uint8_t> scrolled = Screen();
+    EXPECT_TRUE(scrolled == FreshScreen()) << direction;
+  }
+}
+
+TEST(ScrollView, OptionLWithTheButtonUpDoesNothing) {
+  LayOutSet(800, 320);
+  ModeFlags |= ModeScrollNeedsLeft;
+  FreshScreen();
+  const std::vector<uint8_t> before = Screen();
+  SetPointer(639, 200);
+  ScrollView(2);
+  EXPECT_EQ(ScrollOffset.x, 0);
+  EXPECT_EQ(PointerX, 639);
+  EXPECT_EQ(ScrollFlags, 2);
+  EXPECT_TRUE(Screen() == before);
+}
+
+TEST(CopyScreenRect, OverlappingCopiesInEveryDirectionLeaveNoSmear) {
+  const int shifts[][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {3, -2}, {-5, 4},
+                           {7, 7}, {-7, -7}, {0, 0}, {600, 3}, {-90, 0}};
+  for (const auto& s : shifts) {
+    StartDisplayTest();
+    std::mt19937 rng(unsigned(s[0] * 31 + s[1]));
+    uint8_t* screen = GraphicsMemory();
+    for (long i = 0; i < ScreenImageBytes(); ++i) screen[i] = uint8_t(rng());
+    std::vector<uint8_t> want(screen, screen + ScreenImageBytes());
+    const int x1 = 100, y1 = 100, x2 = 299, y2 = 200, tx = x1 + s[0], ty = y1 + s[1];
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x)
+        want[size_t(ty + y - y1) * 640 + (tx + x - x1)] = screen[y * 640 + x];
+    CopyScreenRect(x1, y1, x2, y2, tx, ty);
+    EXPECT_TRUE(std::vector<uint8_t>(screen, screen + ScreenImageBytes()) == want)
+        << s[0] << "," << s[1];
+  }
+}
+
+}  // namespace
