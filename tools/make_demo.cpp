@@ -233,19 +233,19 @@ struct Ramp {
 };
 std::vector<Ramp> RampTable;
 
-Rgb ShadeOf(Rgb base, float t) {
+Rgb ShadeOf(Rgb base, float t, float shine = 0.5f) {
     if (t < 0) return Scale(base, 0.36f, {18, 8, 22});
     Rgb shadow = Scale(base, 0.68f, {14, 6, 26});
-    Rgb light = Mix(base, {255, 255, 255}, 0.5f);
+    Rgb light = Mix(base, {255, 250, 235}, shine);
     return t < 0.62f ? Mix(shadow, base, t / 0.62f) : Mix(base, light, (t - 0.62f) / 0.38f);
 }
 
-int AddRamp(PaletteFile& pal, int fills, GroupColour base) {
+int AddRamp(PaletteFile& pal, int fills, GroupColour base, float shine = 0.5f) {
     Ramp r;
     r.values.push_back(pal.Add([=](int g) { return ShadeOf(base(g), -1); }));
     for (int i = 0; i < fills; ++i) {
         float t = fills == 1 ? 0.62f : float(i) / (fills - 1);
-        r.values.push_back(pal.Add([=](int g) { return ShadeOf(base(g), t); }));
+        r.values.push_back(pal.Add([=](int g) { return ShadeOf(base(g), t, shine); }));
     }
     RampTable.push_back(r);
     return int(RampTable.size()) - 1;
@@ -561,9 +561,9 @@ void BuildPalettes() {
     int ink = d.Add(Fixed(0x5A2E2E));
     int skin[4] = {d.Add(Fixed(0xD08C78)), d.Add(Fixed(0xE8B096)), d.Add(Fixed(0xF6CEB4)), d.Add(Fixed(0xFCE6D6))};
     RSkin = RampOf({ink, skin[0], skin[1], skin[2], skin[3]});
-    RHair = AddRamp(d, 3, Of(&Theme::hair));
+    RHair = AddRamp(d, 3, Of(&Theme::hair), 0.3f);
     int irisDark = d.Add([](int g) { return Scale(T(&Theme::eye, g), 0.55f, {0, 0, 10}); });
-    int irisLight = d.Add([](int g) { return Mix(T(&Theme::eye, g), {255, 255, 255}, 0.3f); });
+    int irisLight = d.Add([](int g) { return Mix(T(&Theme::eye, g), {255, 226, 160}, 0.4f); });
     int blush = d.Add(Fixed(0xE67882));
     int underShade = d.Add([](int g) { return Scale(T(&Theme::under, g), 0.78f, {0, 0, 8}); });
     int under = d.Add(Of(&Theme::under));
@@ -629,7 +629,7 @@ Shape Torso(float grow) {
     Shape body = Smooth(Mirrored(kCx, {{7.5f, 84},  {8.5f, 97},  {17, 102},  {26, 104.5f}, {31, 109},  {32, 116},
                                        {30.5f, 127}, {28, 139},  {23.5f, 152}, {20.5f, 163}, {22, 174},  {26.5f, 186},
                                        {28, 196},   {25, 206},   {15, 212},  {5, 214.5f},  {0, 214}}));
-    return Offset(Blend(body, Limb({kCx, 74}, {kCx, 98}, 7, 8), 3), grow);
+    return Offset(Blend(body, Limb({kCx, 74}, {kCx, 98}, 6.3f, 7.6f), 3), grow);
 }
 Shape UpperArm(int s, float g) { return Limb(At(s, 28, 109), At(s, 36, 158), 7.2f + g, 5.6f + g); }
 Shape Forearm(int s, float g) { return Limb(At(s, 36, 158), At(s, 41, 201), 5.6f + g, 4.0f + g); }
@@ -649,30 +649,30 @@ Shape Face() {
     std::vector<V2> v;
     for (int i = 0; i < 64; ++i) {
         float a = 6.2831853f * i / 64, c = std::cos(a), s = std::sin(a);
-        float narrow = s > 0 ? 1 - 0.22f * s * s : 1;
-        v.push_back({kCx + 26.5f * c * narrow, 55 + (s > 0 ? 27.5f : 29) * s});
+        float narrow = s > 0 ? 1 - 0.3f * s * s : 1;
+        v.push_back({kCx + 25.5f * c * narrow, 56 + (s > 0 ? 27 : 29) * s});
     }
     return Poly(v);
 }
-V2 EyeCentre(int s) { return At(s, 11, 61); }
+V2 EyeCentre(int s) { return At(s, 11.5f, 62); }
 
 void PaintOpenEye(Canvas& c, int s) {
     V2 e = EyeCentre(s);
-    Paint(c, Ellipse(e, 5.4f, 6.2f), Ink(RWhite, 1));
+    Paint(c, Ellipse(e, 5.8f, 6.8f), Ink(RWhite, 1));
     Style iris = Ink(RIris, -1);
     iris.level = -1;
     iris.fixed = 0;
-    iris.shift = [e](V2 p) { return Clamp((p.y - e.y) / 5, 0, 1); };
-    Paint(c, Ellipse(e + V2{0, 0.7f}, 4.1f, 5.5f), iris);
-    Paint(c, Ellipse(e + V2{0, 0.9f}, 2.0f, 2.9f), Ink(RInk, 1));
-    Paint(c, Circle(e + V2{-1.6f, -2.2f}, 1.35f), Ink(RWhite, 1));
-    Paint(c, Circle(e + V2{1.7f, 2.6f}, 0.75f), Ink(RWhite, 1));
-    std::vector<V2> lash = Arc(e + V2{0, 0.8f}, 6.0f, 7.0f, 3.1416f + 0.25f, 6.2832f - 0.25f);
-    if (s > 0) std::reverse(lash.begin(), lash.end());
-    lash.push_back(e + V2{-s * 7.8f, -3.6f});
-    std::reverse(lash.begin(), lash.end());
-    Paint(c, Line(lash, 1.35f, 0.7f), Ink(RInk, 1));
-    Paint(c, Line(Arc(e + V2{0, -0.5f}, 4.5f, 6.6f, 0.55f, 3.1416f - 0.55f, 6), 0.45f, 0.45f), Ink(RSkin, 1));
+    iris.shift = [e](V2 p) { return Clamp((p.y - e.y) / 4.5f, 0, 1); };
+    Paint(c, Ellipse(e + V2{-s * 0.3f, 0.5f}, 4.6f, 6.2f), iris);
+    Paint(c, Ellipse(e + V2{-s * 0.3f, 0.4f}, 2.3f, 3.2f), Ink(RInk, 1));
+    Paint(c, Ellipse(e + V2{-1.7f, -2.3f}, 1.5f, 1.8f), Ink(RWhite, 1));
+    Paint(c, Circle(e + V2{1.8f, 2.9f}, 0.8f), Ink(RWhite, 1));
+    // the upper lash, thin at the nose and thick with a flick at the outer corner
+    float inner = s > 0 ? 3.1416f + 0.3f : 6.2832f - 0.3f, outer = s > 0 ? 6.2832f - 0.2f : 3.1416f + 0.2f;
+    std::vector<V2> lash = Arc(e + V2{0, 1.0f}, 6.3f, 7.6f, inner, outer);
+    lash.push_back(e + V2{s * 8.3f, -3.8f});
+    Paint(c, Line(lash, 0.75f, 1.45f), Ink(RInk, 1));
+    Paint(c, Line(Arc(e + V2{0, -0.5f}, 4.4f, 7.3f, 0.6f, 3.1416f - 0.6f, 6), 0.45f, 0.45f), Ink(RSkin, 1));
 }
 
 void PaintClosedEye(Canvas& c, int s) {
@@ -686,7 +686,6 @@ void PaintClosedEye(Canvas& c, int s) {
 void PaintFace(Canvas& c, bool eyesOpen) {
     for (int s : {-1, 1}) {
         if (eyesOpen) PaintOpenEye(c, s); else PaintClosedEye(c, s);
-        Paint(c, Line(Arc(At(s, 11, 53), 6, 2.2f, 3.1416f + 0.5f, 6.2832f - 0.5f, 6), 0.6f, 0.6f), Ink(RHair, 0));
         for (int k = 0; k < 3; ++k) {
             V2 b = At(s, 13 + 2.6f * k, 72);
             Paint(c, Limb(b + V2{1.0f, -1.0f}, b + V2{-0.8f, 1.0f}, 0.45f, 0.45f), Ink(RMouth, 1));
@@ -737,7 +736,7 @@ Image DrawBody(bool eyesOpen) {
 // The long hair behind her, and the fringe and side locks in front.
 Image DrawHairBack() {
     Canvas c(kW, kH);
-    Shape mass = Smooth(Mirrored(kCx, {{0, 17},   {18, 21},  {30, 31},  {34.5f, 48}, {35, 70},  {37, 96},
+    Shape mass = Smooth(Mirrored(kCx, {{0, 16},   {16, 18.5f},  {28, 26},  {34, 40}, {35, 70},  {37, 96},
                                        {40.5f, 122}, {41, 146}, {38, 163}, {31, 173},  {26, 166}, {20, 175},
                                        {12, 168},  {0, 173}}));
     Style hair{RHair};
@@ -756,7 +755,7 @@ Image DrawHairFront() {
     Canvas c(kW, kH);
     Shape cap = Inter(Circle({kCx, 51}, 31.5f), Rect(40, 10, 120, 41));
     std::vector<Shape> locks{cap};
-    const float tips[9][2] = {{55, 49}, {61, 54}, {67, 51}, {73, 57}, {79, 53}, {86, 56}, {92, 52}, {98, 55}, {105, 49}};
+    const float tips[9][2] = {{55, 48}, {61, 52}, {67, 49}, {73, 54}, {79, 50}, {86, 53}, {92, 49}, {98, 52}, {105, 48}};
     for (const auto& t : tips) {
         V2 tip{t[0], t[1]};
         V2 root{kCx - 4 + (t[0] - kCx) * 0.45f, 25};
@@ -843,12 +842,13 @@ Image DrawBlouse() {
     Style cloth{RBlouse};
     cloth.round = 8;
     for (int s : {-1, 1}) {
-        Shape sleeve = Minus(Blend(UpperArm(s, 2.8f), Ellipse(At(s, 27, 108), 8, 6), 2),
-                             HalfPlane(At(s, 34, 140), At(s, 8, 49)));
+        V2 along{s * 8.0f, 49};
+        Shape sleeve = Inter(Blend(UpperArm(s, 2.8f), Ellipse(At(s, 27, 108), 8, 6), 2), HalfPlane(At(s, 34, 140), along));
         Style puff = cloth;
         puff.round = 5;
         Paint(c, sleeve, puff);
-        Paint(c, Inter(Offset(sleeve, 0.3f), Minus(Offset(UpperArm(s, 3.2f), 0), HalfPlane(At(s, 33, 135), At(s, 8, 49)))),
+        Paint(c, Inter(Inter(UpperArm(s, 3.2f), HalfPlane(At(s, 34, 140.5f), along)),
+                       HalfPlane(At(s, 33.2f, 135.5f), along * -1)),
               Style{RSkirt, 0.9f, 2});
     }
     Shape v = Poly({{kCx - 8.5f, 88}, {kCx + 8.5f, 88}, {kCx, 121}});
@@ -897,17 +897,16 @@ Image DrawCoat() {
     Style cloth{RCoat};
     cloth.round = 8;
     for (int s : {-1, 1}) {
-        Shape sleeve = Minus(Arm(s, 3.4f), HalfPlane(At(s, 40.4f, 195), At(s, 5, 43)));
-        Paint(c, sleeve, cloth);
-        Paint(c, Inter(Minus(Arm(s, 4.6f), HalfPlane(At(s, 40.7f, 197), At(s, 5, 43))),
-                       HalfPlane(At(s, 39.5f, 189), At(s, -5, -43))),
+        V2 along{s * 5.0f, 43};
+        Paint(c, Inter(Arm(s, 3.4f), HalfPlane(At(s, 40.4f, 195), along)), cloth);
+        Paint(c, Inter(Inter(Arm(s, 4.6f), HalfPlane(At(s, 40.7f, 197), along)), HalfPlane(At(s, 39.5f, 189), along * -1)),
               Style{RFur, 1.0f, 3});
     }
     Shape upper = Inter(Torso(3.6f), Rect(0, 86, kW, 200));
     Shape lower = Smooth(Mirrored(kCx, {{0, 170}, {27, 170}, {36, 212}, {46, 251}, {24, 254}, {0, 253}}));
     Shape coat = Blend(upper, lower, 4);
     Style body = cloth;
-    body.shift = Folds(120, 20, 0.12f);
+    body.shift = Folds(60, 20, 0.07f);
     Paint(c, coat, body);
     Paint(c, Line({{kCx, 112}, {kCx + 0.5f, 200}, {kCx + 1, 252}}, 0.5f, 0.5f), Ink(RCoat, 0));
     Paint(c, Line({{kCx - 32, 178}, {kCx, 181}, {kCx + 32, 178}}, 0.5f, 0.5f), Ink(RCoat, 1));
@@ -1059,7 +1058,7 @@ Image DrawRibbon() {
     for (int s : {-1, 1}) {
         V2 l = k + V2{s * 8.5f, -1.5f};
         Paint(c, Rotated(Ellipse(l, 8.5f, 5.5f), l, s * -0.35f), silk);
-        Paint(c, Limb(k + V2{s * 2.5f, 0}, l + V2{s * 4, -1}, 0.4f, 0.4f), Ink(RRibbon, 1));
+        Paint(c, Limb(k + V2{s * 2.5f, 0}, l + V2{s * 4.0f, -1}, 0.4f, 0.4f), Ink(RRibbon, 1));
     }
     Paint(c, Circle(k, 3.3f), Style{RRibbon, 0.9f, 2});
     return Resolve(c);
@@ -1356,3 +1355,151 @@ std::string ToShiftJis(const std::string& utf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the chime
+
+// Two bell strokes, high then low, 8-bit mono PCM in the plainest RIFF
+// layout: "RIFF", size, "WAVEfmt ", a 16-byte fmt chunk, "data".
+void SaveChime() {
+    const int rate = 11025, count = rate * 9 / 10;
+    std::vector<uint8_t> pcm;
+    for (int i = 0; i < count; ++i) {
+        float t = float(i) / rate, v = 0;
+        const float notes[2][2] = {{0.0f, 784.0f}, {0.26f, 659.3f}};
+        for (const auto& n : notes) {
+            float u = t - n[0];
+            if (u < 0) continue;
+            float env = std::min(1.0f, u / 0.004f) * std::exp(-u * 5.5f);
+            float w = 6.2831853f * n[1] * u;
+            v += env * (std::sin(w) + 0.3f * std::sin(2.76f * w) * std::exp(-u * 9) + 0.12f * std::sin(5.4f * w));
+        }
+        pcm.push_back(uint8_t(std::clamp(int(std::lround(128 + 62 * v)), 1, 255)));
+    }
+    std::vector<uint8_t> b;
+    PutText(b, "RIFF");
+    Put32(b, uint32_t(36 + pcm.size()));
+    PutText(b, "WAVEfmt ");
+    Put32(b, 16);
+    Put16(b, 1);
+    Put16(b, 1);
+    Put32(b, rate);
+    Put32(b, rate);
+    Put16(b, 1);
+    Put16(b, 8);
+    PutText(b, "data");
+    Put32(b, uint32_t(pcm.size()));
+    b.insert(b.end(), pcm.begin(), pcm.end());
+    Save("chime.wav", b);
+}
+
+// ---------------------------------------------------------------- assembly
+
+// The closed eyes are the face drawn once more with the lids down, cut to
+// the pixels that differ, so the cel lies exactly over the open eyes.
+Image ClosedEyes(const Image& open) {
+    Image shut = DrawBody(false);
+    int x0 = kW, y0 = kH, x1 = -1, y1 = -1;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (open.At(x, y) != shut.At(x, y))
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    return Crop(shut, x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+}
+
+Cel MakeCel(std::string file, Format format, int palette, Image im, std::string comment = "") {
+    return Cel{std::move(file), format, palette, std::move(im), std::move(comment)};
+}
+
+std::vector<Item> BuildItems() {
+    Image body = DrawBody(true);
+    std::vector<Item> items;
+    items.push_back({0, 3,
+                     {MakeCel("hairf.cel", kOld4, 0, DrawHairFront()), MakeCel("eyesc.cel", kHeader4, 0, ClosedEyes(body)),
+                      MakeCel("body.cel", kOld4, 0, body, "Hana, fixed with a value of 3 (tug her three times)"),
+                      MakeCel("hairb.cel", kOld4, 0, DrawHairBack())},
+                     {}, 0, 0});
+    items.push_back({1, 0, {MakeCel("dress.cel", kHeader8, 1, DrawDress(), "Party dress with a sash")}, {2}, 6, 150});
+    items.push_back({2, 0, {MakeCel("blouse.cel", kHeader8, 1, DrawBlouse(), "Sailor blouse with a bow")}, {1, 4},
+                     10, 4});
+    items.push_back({3, 0, {MakeCel("skirt.cel", kHeader8, 1, DrawSkirt(), "Pleated skirt")}, {1, 3, 4}, 96, 262});
+    items.push_back({4, 0, {MakeCel("coat.cel", kHeader8, 1, DrawCoat(), "@S(30,2) Winter coat with a fur collar")},
+                     {3}, 398, 4});
+    items.push_back({5, 0, {MakeCel("shoes.cel", kHeader8, 1, DrawShoes(), "Strap shoes")}, {1, 2, 4}, 20, 318});
+    items.push_back({6, 0, {MakeCel("boots.cel", kHeader8, 1, DrawBoots(), "Winter boots")}, {3}, 470, 250});
+    items.push_back({7, 0, {MakeCel("hat.cel", kHeader8, 1, DrawHat(), "Knit hat with a pompom")}, {3}, 120, 110});
+    items.push_back({8, 0, {MakeCel("scarf.cel", kHeader8, 1, DrawScarf(), "Striped scarf")}, {3}, 380, 250});
+    items.push_back({9, 0,
+                     {MakeCel("bag.cel", kHeader8, 1, DrawBag(false), "Handbag - click it to open it"),
+                      MakeCel("bago.cel", kHeader8, 1, DrawBag(true), "Handbag, open")},
+                     {1, 3, 4}, 484, 160});
+    items.push_back({10, 0, {MakeCel("ribbon.cel", kHeader4, 2, DrawRibbon(), "Hair ribbon")}, {1, 2}, 140, 60});
+    items.push_back({11, 0, {MakeCel("necklace.cel", kHeader4, 2, DrawNecklace(), "Necklace with a drop")}, {2, 4},
+                     400, 190});
+    items.push_back({12, 0, {MakeCel("glasses.cel", kHeader4, 2, DrawGlasses(), "Round glasses")}, {4}, 454, 200});
+    items.push_back({13, 0, {MakeCel("socks.cel", kOld4, 0, DrawSocks(), "Knee socks")}, {1}, 130, 250});
+    Item note{14, 0, {MakeCel("note.cel", kHeader4, 2, DrawNote(), "@F(README.TXT,1,64) About this set")}, {}, 4, 314};
+    note.dollFrame = false;
+    items.push_back(note);
+    for (Item& it : items) Place(it);
+    return items;
+}
+
+// Front to back: the first cel line is drawn in front of all the others.
+const int DepthTable[][2] = {{14, 0}, {9, 1}, {9, 0}, {7, 0}, {10, 0}, {0, 0}, {12, 0}, {8, 0}, {4, 0}, {11, 0},
+                             {1, 0},  {3, 0}, {2, 0}, {6, 0}, {5, 0},  {13, 0}, {0, 1}, {0, 2}, {0, 3}};
+
+void SaveCnf(const std::vector<Item>& items) {
+    std::string t;
+    t += "; ==========================================================\n";
+    t += ";  はな  ―  Pupaloo のデモ用きせかえ人形\n";
+    t += ";  Hana - the demo doll set of Pupaloo, drawn for it in code\n";
+    t += ";  (tools/make_demo.cpp).  Free to copy, change and pass on.\n";
+    t += "; ==========================================================\n";
+    t += ";\n; Palette files: 0 is Hana herself (old 12-bit file), 1 the\n";
+    t += "; clothes (24-bit, ten groups), 2 the little things (24-bit,\n; three groups).\n";
+    t += "%" + DollPalette.name + "\n%" + ClothPalette.name + "\n%" + TrinketPalette.name + "\n;\n";
+    t += "(" + std::to_string(kPlayW) + "," + std::to_string(kPlayH) + ")   ; play area\n";
+    t += "[1            ; border: colour 1 of the clothes palette\n;\n";
+    t += "; Cels, front to back.  Object 0 is Hana (hair, closed eyes,\n";
+    t += "; body and long hair); object 9 holds the shut and open bag.\n";
+    for (const auto& d : DepthTable) t += CelLine(items[d[0]], items[d[0]].cels[d[1]]);
+    t += ";\n" + SetLines(items) + ";\n" + kFkiss;
+    Save("demo.cnf", Bytes(Crlf(ToShiftJis(t))));
+}
+
+void SaveCels(const std::vector<Item>& items) {
+    bool odd4 = false, odd8 = false;
+    for (const Item& it : items)
+        for (const Cel& c : it.cels) {
+            if (c.format == kOld4) SaveOldCel(c.file, c.im);
+            else SaveHeaderCel(c.file, c.im, c.format == kHeader8 ? 8 : 4, c.xOffset, c.yOffset);
+            (c.format == kHeader8 ? odd8 : odd4) |= c.im.w % 2 == 1;
+            std::printf("  %-12s %3d x %-3d at %4d,%-4d offset %d,%d\n", c.file.c_str(), c.im.w, c.im.h,
+                        it.originX, it.originY, c.xOffset, c.yOffset);
+        }
+    if (!odd4 || !odd8) std::printf("make_demo: note: no odd-width %s cel this time\n", odd4 ? "8-bit" : "4-bit");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_demo OUTPUT-FOLDER\n");
+        return 2;
+    }
+    OutDir = argv[1];
+    if (OutDir.back() != '/') OutDir += '/';
+    BuildPalettes();
+    std::vector<Item> items = BuildItems();
+    SaveCels(items);
+    for (const PaletteFile* p : {&DollPalette, &ClothPalette, &TrinketPalette}) SavePalette(*p);
+    std::printf("  colours: %zu + %zu + %zu\n", DollPalette.cols[0].size(), ClothPalette.cols[0].size(),
+                TrinketPalette.cols[0].size());
+    SaveCnf(items);
+    Save("README.TXT", Bytes(Crlf(ToShiftJis(kReadme))));
+    SaveChime();
+    std::printf("make_demo: %zu bytes written to %s\n", BytesWritten, OutDir.c_str());
+    return 0;
+}

@@ -50,8 +50,12 @@ void AdvanceTimers() {
   PollSound();
 }
 
+// A saved vector counts only while vector 08h still holds the tick handler:
+// when the machine was put back to its start meanwhile, the saved one is
+// stale and the handler is hooked afresh.
 void InstallTickTimer() {
-  if (!(ModeFlags & ModeFkiss) || savedTimerVector) return;
+  if (!(ModeFlags & ModeFkiss)) return;
+  if (savedTimerVector && GetVector(TimerVector) == TickHandler) return;
   savedTimerVector = GetVector(TimerVector);
   SetVector(TimerVector, TickHandler);
   uint16_t count = (BiosByte(0x0501) & 0x80) ? 1997 : 2458;

@@ -10,7 +10,7 @@ struct DosFile;
 // A CNF line is read in pieces of at most 253 characters; a longer line
 // simply becomes several lines.
 constexpr int CnfLineBufferSize = 254;
-// Longest run of characters kept for one number or one name.
+// Longest run of number characters that is converted.
 constexpr int ScanBufferLength = 79;
 
 struct CnfReader {

@@ -17,8 +17,6 @@ int CelCapacity = 0;
 int IndexCapacity = 0;
 
 namespace {
-constexpr uint16_t FkissMarkerBit = ModeFkiss;
-
 bool BeginsWithMarker(const char* text) {
   static const char marker[] = "EVENTHANDLER";
   for (int i = 0; marker[i]; ++i) {
@@ -59,8 +57,8 @@ int CountLine(char* line, uint16_t* counters) {
       ReportLineError("Too many Cells");
       return 2;
     }
-  } else if (line[0] == ';' && line[1] == '@' && !(ModeFlags & FkissMarkerBit)) {
-    if (BeginsWithMarker(line + 2)) ModeFlags |= FkissMarkerBit;
+  } else if (line[0] == ';' && line[1] == '@' && !(ModeFlags & ModeFkiss)) {
+    if (BeginsWithMarker(line + 2)) ModeFlags |= ModeFkiss;
   }
   return 0;
 }

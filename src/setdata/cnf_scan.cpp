@@ -51,12 +51,12 @@ int16_t ReadNumber(char* line, int& pos) {
   return value;
 }
 
+// Names are kept whole: a line piece bounds them, and long file names are
+// ordinary here.
 std::string ReadToken(char* line, int& pos) {
   int start = pos;
   while (IsTokenChar(static_cast<unsigned char>(line[pos]))) ++pos;
-  int length = pos - start;
-  if (length > ScanBufferLength) length = ScanBufferLength;
-  return std::string(line + start, size_t(length));
+  return std::string(line + start, size_t(pos - start));
 }
 
 bool NextCnfLine(CnfReader& reader) {

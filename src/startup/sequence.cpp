@@ -26,7 +26,7 @@ int FailAfterCounting() {
   return 1;
 }
 
-// Steps 4 to 18: the command line has been read and the set located.
+// Everything after the command line, which has located the set.
 int RunFromStopKey() {
   HookStopKey();
   if (EmsDetect() != 0) {

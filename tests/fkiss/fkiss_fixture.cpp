@@ -33,11 +33,11 @@ bool WavNames(const std::string&) { return Log.wavNames; }
 
 }  // namespace
 
-void BuildSet(std::initializer_list<CelSpec> cels) {
+void BuildSet(std::initializer_list<CelLine> cels) {
   std::map<uint16_t, uint16_t> slots;
   std::map<std::string, uint16_t> rows;
   MaxObjectNumber = 0;
-  for (const CelSpec& c : cels) {
+  for (const CelLine& c : cels) {
     MaxObjectNumber = std::max(MaxObjectNumber, c.object);
     if (!slots.count(c.object)) slots[c.object] = uint16_t(slots.size() + 1);
     if (!rows.count(c.file)) rows[c.file] = uint16_t(rows.size());
@@ -60,7 +60,7 @@ void BuildSet(std::initializer_list<CelSpec> cels) {
     CelFileTable[row].name = upper;
   }
   int j = 1;
-  for (const CelSpec& c : cels) {
+  for (const CelLine& c : cels) {
     CelRecord& r = CelTable[j++];
     r.object = slots[c.object];
     r.sets = c.sets;
@@ -114,6 +114,7 @@ void FkissTest::SetUp() {
   FkissServices = {LogRedraw, LogSet, LogPalette, LogCommand, LogWav, WavNames};
   ScreenWidth = 640;
   ScreenHeight = 480;
+  TickCount = 0;
 }
 
 void FkissTest::TearDown() {

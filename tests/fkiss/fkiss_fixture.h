@@ -10,7 +10,7 @@
 
 #include "fkiss/fkiss.h"
 
-struct CelSpec {
+struct CelLine {
   uint16_t object;      // object number
   const char* file;     // cel file name as on the cel line
   uint16_t sets;        // the cel line's set mask
@@ -20,7 +20,7 @@ struct CelSpec {
 
 // Cels become CelTable entries 1, 2, ... in the order given; objects get
 // slots in order of first appearance; files get CelFileTable rows likewise.
-void BuildSet(std::initializer_list<CelSpec> cels);
+void BuildSet(std::initializer_list<CelLine> cels);
 void PlaceObject(uint16_t number, int16_t x, int16_t y);   // in CurrentSet
 uint16_t SlotOf(uint16_t objectNumber);
 

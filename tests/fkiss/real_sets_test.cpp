@@ -1,67 +1,102 @@
-// The scripts of real doll sets, compiled by the readers' passes and run for
-// a while: nothing may be reported as broken and nothing may run astray.
+// The scripts of real doll sets, compiled by the readers' passes and run:
+// every reference must resolve, and the lists must do what the sets mean.
+// Skipped where the sets or 7z are absent.
 #include <cstdlib>
 #include <string>
 
-#include "display/display.h"
 #include "fkiss_fixture.h"
+#include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/ems.h"
+#include "display/display.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "support/test_support.h"
 
 namespace {
 
-struct ScriptSet {
-  const char* archive;
-  const char* cnf;
-};
-
-const ScriptSet ScriptSetTable[] = {
-    {"kayla.lzh", "kayla.cnf"},
-    {"aurora.lzh", "AURORA.CNF"},
-    {"frkismi4.lzh", "frkismi.cnf"},
-};
-
-class RealScriptsTest : public FkissTest {};
-
-TEST_F(RealScriptsTest, CompileAndRun) {
-  std::string sets = KissSetsDir();
-  if (sets.empty() || !DosFileExists("/usr/bin/7z")) GTEST_SKIP() << "no real sets or no 7z";
-  for (const ScriptSet& set : ScriptSetTable) {
-    SCOPED_TRACE(set.archive);
+class RealScriptsTest : public FkissTest {
+ protected:
+  // Unpacks the archive and runs the readers' passes, which compile the
+  // script; false when the set cannot be had here.
+  bool Load(const char* archive, const char* cnf) {
+    std::string sets = KissSetsDir();
+    if (sets.empty() || !DosFileExists("/usr/bin/7z")) return false;
     FkissRelease();
     ResetAll();
+    ConsoleCapture(true);
     std::string work = MakeTempDir();
-    std::string command = "7z e -y -o" + work + " " + sets + "/" + set.archive + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string command = "7z e -y -o" + work + " " + sets + "/" + archive + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
     SetDirectory = work;
-    CnfName = set.cnf;
-    ASSERT_EQ(EmsDetect(), 0);
+    CnfName = cnf;
+    EXPECT_EQ(EmsDetect(), 0);
     StoreHandle = EmsAllocate(1);
-    ASSERT_EQ(CountCelFiles(), 0);
-    ASSERT_EQ(CountingPass(), 0);
-    ASSERT_TRUE(TopUpScratchBuffers());
-    ASSERT_EQ(ParsePass(), 0);
-    std::string out = Out();
-    std::string err = Err();
-    printf("%s: %u bytes, highest %u\n%s\n%s\n", set.archive, MacroSpaceCount, HighestTimer, out.c_str(), err.c_str());
-    ASSERT_TRUE(ModeFlags & ModeFkiss);
-    RaiseEvent(EventInitialize, 0);
-    RaiseEvent(EventBegin, 0);
-    RaiseEvent(EventSet, 0);
-    RaiseEvent(EventCol, 0);
-    for (int j = 1; j < CelCount; ++j)
-      for (uint16_t code = EventPress; code <= EventUnfix; ++code) RaiseEvent(code, uint16_t(j));
-    for (int turn = 0; turn < 2000; ++turn) {
-      TickCount = uint16_t(TickCount + 10);
-      AdvanceTimers();
-    }
-    out = Out();
-    printf("%s\n", out.substr(0, 2000).c_str());
-    EXPECT_EQ(out.find("MacroError"), std::string::npos);
+    EXPECT_EQ(CountCelFiles(), 0);
+    EXPECT_EQ(CountingPass(), 0);
+    EXPECT_TRUE(TopUpScratchBuffers());
+    EXPECT_EQ(ParsePass(), 0);
+    Err();
+    return true;
   }
+  int CelNamed(const std::string& name) {
+    for (int j = 1; j < CelCount; ++j)
+      if (CelFileTable[CelTable[j].fileEntry].name == name) return j;
+    return -1;
+  }
+};
+
+TEST_F(RealScriptsTest, ReferencesResolve) {
+  const char* sets[][2] = {
+      {"kayla.lzh", "kayla.cnf"}, {"aurora.lzh", "AURORA.CNF"}, {"frkismi4.lzh", "frkismi.cnf"}};
+  for (auto& set : sets) {
+    SCOPED_TRACE(set[0]);
+    if (!Load(set[0], set[1])) GTEST_SKIP() << "no real sets or no 7z";
+    EXPECT_TRUE(ModeFlags & ModeFkiss);
+    EXPECT_EQ(Out(), "Using fkiss commands\n");
+  }
+}
+
+TEST_F(RealScriptsTest, AuroraBlinks) {
+  if (!Load("aurora.lzh", "AURORA.CNF")) GTEST_SKIP() << "no real sets or no 7z";
+  int blink = CelNamed("BLINK.CEL");
+  ASSERT_GT(blink, 0);
+  uint16_t shown = CelTable[blink].sets;
+  ASSERT_NE(shown, 0);
+  RaiseEvent(EventInitialize, 0);
+  RaiseEvent(EventBegin, 0);
+  CelTable[blink].sets = 0;
+  struct Step {
+    uint16_t ms;
+    bool mapped;
+  } steps[] = {{2999, false}, {1, true}, {149, true}, {1, false}, {6499, false}, {1, true}};
+  for (const Step& s : steps) {
+    TickCount = uint16_t(TickCount + s.ms);
+    AdvanceTimers();
+    EXPECT_EQ(CelTable[blink].sets, s.mapped ? shown : 0) << s.ms;
+  }
+}
+
+TEST_F(RealScriptsTest, FrkismiRunsItsLists) {
+  if (!Load("frkismi4.lzh", "frkismi.cnf")) GTEST_SKIP() << "no real sets or no 7z";
+  Out();
+  RaiseEvent(EventInitialize, 0);
+  RaiseEvent(EventBegin, 0);
+  // The set has two BEGIN headers; only the second one's list runs.
+  EXPECT_EQ(TimerTable[0], 1000);
+  EXPECT_EQ(TimerTable[7], TimerIdle);
+  EXPECT_TRUE(Log.commands.empty());
+  for (int j = 1; j < CelCount; ++j)
+    for (uint16_t code = EventPress; code <= EventUnfix; ++code) RaiseEvent(code, uint16_t(j));
+  for (int turn = 0; turn < 3000; ++turn) {
+    TickCount = uint16_t(TickCount + 20);
+    AdvanceTimers();
+  }
+  std::string out = Out();
+  EXPECT_EQ(out.find("MacroError"), std::string::npos) << out;
+  ASSERT_FALSE(Log.commands.empty());
+  EXPECT_EQ(Log.commands[0].line, " " + DosShellQuote("ufu.pcm"));   // PRESS of object 0
+  RaiseEvent(EventEnd, 0);
+  EXPECT_EQ(Out(), "See you again!\\n\n");
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(CnfScan, ReadToken) {
   }
   std::string longName(200, 'N');
   int pos = 0;
-  EXPECT_EQ(ReadToken(longName.data(), pos), std::string(ScanBufferLength, 'N'));
+  EXPECT_EQ(ReadToken(longName.data(), pos), longName) << "long names are kept whole";
   EXPECT_EQ(pos, 200);
 }
 

@@ -64,7 +64,9 @@ TEST_F(SequenceTest, EveryWayOut) {
     std::string out = Out();
     EXPECT_EQ(out.find("Configuration file") != std::string::npos, c.configurationLine) << c.what;
     EXPECT_EQ(out.substr(0, banner_.size()), banner_) << c.what;
-    if (!c.configurationLine) EXPECT_EQ(out, banner_) << c.what;
+    if (!c.configurationLine) {
+      EXPECT_EQ(out, banner_) << c.what;
+    }
   }
 }
 

@@ -180,11 +180,6 @@ bool FollowProgram(Axis& axis, int program) {
   bool swallowed = axis.issued != 0 && !moved;
   axis.program = program;
   axis.issued = 0;
-  if (program == axis.host) {
-    axis.pressure = 0;
-    axis.escaped = false;
-    return false;
-  }
   if (moved) {
     axis.pressure = 0;
     axis.escaped = false;
@@ -192,7 +187,7 @@ bool FollowProgram(Axis& axis, int program) {
     axis.pressure += std::abs(axis.host - program);
     if (axis.pressure >= EscapeCounts) axis.escaped = true;
   }
-  if (axis.escaped) return false;
+  if (axis.escaped || program == axis.host) return false;
   axis.host = program;
   return true;
 }

@@ -131,7 +131,9 @@ void MachineWait() {
     return;
   }
   if (delivered) return;
-  if (HostVideoUp()) {
+  // The dummy and offscreen drivers have no events to wait for, and SDL
+  // would poll them every millisecond: a plain sleep costs less.
+  if (HostVideoUp() && HostVideoHasEvents()) {
     if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) SDL_WaitEventTimeout(nullptr, IdleSleepMs);
   } else {
     SDL_Delay(IdleSleepMs);

@@ -20,6 +20,8 @@ struct PictureArea {
 // without a window.
 bool HostVideoStart();
 bool HostVideoUp();
+// False for the drivers without a display (dummy, offscreen).
+bool HostVideoHasEvents();
 void HostVideoStop();
 SDL_Window* HostWindow();
 // Shows the window while the graphics display is on, hides it around the

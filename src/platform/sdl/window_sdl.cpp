@@ -184,6 +184,11 @@ bool HostVideoStart() {
 
 bool HostVideoUp() { return videoUp; }
 
+bool HostVideoHasEvents() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
 void HostVideoStop() {
   if (texture) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);

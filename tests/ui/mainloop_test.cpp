@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake.h"
+#include "ui/scene_fixture.h"
+
+namespace {
+
+// Sets 0, 1 and 2 in use; object 1 (a 50 x 50 cel) at CNF position
+// (200, 140), which LayoutView turns into scene position (296, 180).
+class MainLoopTest : public ::testing::Test {
+ protected:
+  void Start(const std::string& script = "") {
+    scene::ResetInteraction();
+    if (!script.empty()) scene::StartScript(script);
+    MouseStart();
+    scene::StartScene(2, 2);
+    SetMask = 0x7;
+    SetCount = 3;
+    scene::AddSolidCel(1, 50, 50, 9);
+    for (int s = 0; s < 3; ++s) scene::PlaceObject(1, s, 200, 140);
+  }
+  void TearDown() override {
+    MouseStop();
+    scene::EndScript();
+  }
+  // True when the loop ended by itself (ESC), not because the fake machine
+  // gave up waiting for input and closed the window.
+  static bool EndedByEsc() { return !MachineQuitRequested(); }
+};
+
+TEST_F(MainLoopTest, EscEndsTheLoopOnlyWhenNoOtherKeyWaits) {
+  struct Case { std::vector<int> keys; bool endedByEsc; };
+  const Case cases[] = {
+      {{27}, true},
+      {{27, 'a'}, false},   // the flush after ESC drops 'a' and cancels the ESC
+      {{'a', 27}, false},   // the flush after 'a' drops the ESC
+      {{'1', 27}, true},    // digits leave the keys typed ahead alone
+  };
+  for (const Case& c : cases) {
+    Start();
+    for (int k : c.keys) FakePushKey(k);
+    RunMainLoop();
+    EXPECT_EQ(EndedByEsc(), c.endedByEsc) << "first key " << c.keys[0];
+    MouseStop();
+  }
+}
+
+TEST_F(MainLoopTest, ClosingTheWindowEndsTheLoop) {
+  Start();
+  FakeRequestQuit();
+  RunMainLoop();
+  SUCCEED();
+}
+
+TEST_F(MainLoopTest, TabCyclesTheRightButtonModes) {
+  struct Case { uint16_t start; int tabs; uint16_t expected; };
+  const Case cases[] = {
+      {0x08, 1, 0x18}, {0x08, 2, 0x00}, {0x08, 3, 0x08}, {0x00, 1, 0x08}, {0x10, 1, 0x00},
+  };
+  for (const Case& c : cases) {
+    std::string script;
+    for (int i = 0; i < c.tabs; ++i) script += "key TAB\nwait 8\n";
+    Start(script + "key ESC\n");
+    ModeFlags = uint16_t((ModeFlags & ~0x18) | c.start);
+    RunMainLoop();
+    EXPECT_TRUE(EndedByEsc());
+    EXPECT_EQ(ModeFlags & 0x18, c.expected) << "from " << c.start << " after " << c.tabs;
+  }
+}
+
+TEST_F(MainLoopTest, DigitsSwitchSetsAndWithShiftPaletteGroups) {
+  Start("hold shift\nkey 4\nwait 8\nfree shift\nkey 2\nwait 8\nkey 7\nwait 8\nkey ESC\n");
+  RunMainLoop();
+  EXPECT_TRUE(EndedByEsc());
+  EXPECT_EQ(SetPalette[0], 4);   // chosen while set 0 was shown
+  EXPECT_EQ(CurrentSet, 2);      // set 7 is not in use: ignored
+  EXPECT_EQ(SetPalette[2], 0);
+}
+
+TEST_F(MainLoopTest, RightButtonWithLeftIsARightClick) {
+  // In NORMAL mode a right click recolours the panel (from 15 it hides);
+  // the left button held with it must not start a drag. LayoutView puts the
+  // pointer at (320, 200), on the object.
+  Start("move 330 200\nwait 8\nrelease left\nwait 8\nkey ESC\n");
+  FakeMouseButtons(true, true);
+  ModeFlags &= uint16_t(~0x18);
+  RunMainLoop();
+  EXPECT_TRUE(EndedByEsc());
+  EXPECT_EQ(PanelColour, 2);
+  EXPECT_EQ(CelTable[0].sets, 0);
+  EXPECT_EQ(ObjectTable[1].x[0], 296);
+}
+
+TEST_F(MainLoopTest, LeftButtonDragsObjectsAndPressesPanelButtons) {
+  // Drag object 1 by (+10, +5), then click set button 1 (panel at x 215).
+  Start("move 320 200\npress left\nwait 8\nmove 330 205\nwait 8\nrelease left\nwait 8\n"
+        "move 257 9\npress left\nwait 8\nrelease left\nwait 8\nkey ESC\n");
+  RunMainLoop();
+  EXPECT_TRUE(EndedByEsc());
+  EXPECT_EQ(ObjectTable[1].x[0], 306);
+  EXPECT_EQ(ObjectTable[1].y[0], 185);
+  EXPECT_EQ(CurrentSet, 1);
+  EXPECT_EQ(ObjectTable[1].x[1], 296);
+}
+
+TEST_F(MainLoopTest, SlashHidesAndShowsThePanelKeepingItsColour) {
+  Start("key /\nwait 8\nkey /\nwait 8\nkey ESC\n");
+  RunMainLoop();
+  EXPECT_TRUE(EndedByEsc());
+  EXPECT_EQ(PanelColour, 15);
+  EXPECT_EQ(SavedPanelColour, 0);
+  EXPECT_NE(CelTable[0].sets, 0);
+
+  Start("key /\nwait 8\nkey ESC\n");
+  RunMainLoop();
+  EXPECT_EQ(SavedPanelColour, 15);
+  EXPECT_EQ(CelTable[0].sets, 0);
+}
+
+TEST_F(MainLoopTest, AutomaticViewingShowsEachSetAndReturns) {
+  struct Case { uint16_t mask; uint8_t lastSet; };
+  const Case cases[] = {{0x7, 2}, {0x1, 0}, {0x205, 9}};
+  for (const Case& c : cases) {
+    Start();
+    SetMask = c.mask;
+    ModeFlags |= ModeAutoView;
+    RunMainLoop();
+    EXPECT_TRUE(EndedByEsc());   // returned at once, without waiting for input
+    EXPECT_EQ(CurrentSet, c.lastSet) << "mask " << c.mask;
+  }
+}
+
+}  // namespace
