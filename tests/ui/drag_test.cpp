@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "fkiss/fkiss.h"
+#include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/fake/fake.h"
 #include "ui/scene_fixture.h"
 
@@ -14,9 +17,32 @@ struct DragOutcome {
   bool cursorShown;
 };
 
+// Every mouse event of object number 1 prints its name, so that the order
+// in which a drag raises them can be read back.
+void CompileEventNames() {
+  MaxObjectNumber = 1;
+  ObjectIndex = static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * 2));
+  ObjectIndex[0] = NoObject;
+  ObjectIndex[1] = 1;
+  std::string script;
+  for (const char* name : {"press", "release", "catch", "drop", "fixcatch", "fixdrop", "unfix"})
+    script += std::string(";@") + name + "(#1) debug(\"" + name + "\")\n";
+  std::string path = MakeTempDir() + "events.cnf";
+  WriteFile(path, script);
+  ModeFlags |= ModeFkiss;
+  FkissInit();
+  DosFile* file = DosOpen(path, DosReadText);
+  ASSERT_NE(file, nullptr);
+  ParseEventScript(file);
+  DosClose(file);
+  ConsoleCapture(true);
+}
+
 // A 20 x 20 object at (200, 150) in set 0, grabbed at (205, 155) and moved
-// by (dx, dy) in one step; the button is released ten turns later.
-DragOutcome Drag(int16_t fix, int16_t fixCount, int dx, int dy, uint16_t flags = 0) {
+// by (dx, dy) in one step; the button is released ten turns later. With
+// `events`, the names of the events raised, one a line.
+DragOutcome Drag(int16_t fix, int16_t fixCount, int dx, int dy, uint16_t flags = 0,
+                 std::string* events = nullptr) {
   scene::ResetInteraction();
   scene::StartScript("wait 4\nmove " + std::to_string(205 + dx) + " " + std::to_string(155 + dy) +
                      "\nwait 40\nrelease left\n");
@@ -29,10 +55,17 @@ DragOutcome Drag(int16_t fix, int16_t fixCount, int dx, int dy, uint16_t flags =
   scene::PlaceObject(1, 1, 50, 60);
   ObjectTable[1].fix = fix;
   ObjectTable[1].fixCount = fixCount;
+  if (events) CompileEventNames();
   SetPointer(205, 155);
   FakeMouseButtons(true, false);
   MachinePoll();
   EXPECT_EQ(DragObject(1, cel), 0);
+  if (events) {
+    *events = ConsoleCaptured(StdOut);
+    ConsoleCapture(false);
+    FkissRelease();
+    ModeFlags &= uint16_t(~ModeFkiss);
+  }
   DragOutcome out{ObjectTable[1].x[0], ObjectTable[1].y[0], ObjectTable[1].fixCount,
                   LeftButtonDown() == 1, CursorShown == 1};
   EXPECT_EQ(ObjectTable[1].x[1], 50);   // other sets keep their positions
@@ -99,6 +132,22 @@ TEST(DragObject, FixedObjectResistsItsTugs) {
     DragOutcome free = Drag(c.fix, c.fix, 30, 0);
     EXPECT_EQ(free.x, 230) << "fix " << c.fix << " used up";
     EXPECT_EQ(free.fixCount, c.fix);
+  }
+}
+
+TEST(DragObject, RaisesTheMouseEventsInOrder) {
+  struct Case { int16_t fix, fixCount; int dx; const char* events; };
+  const Case cases[] = {
+      {0, 0, 5, "catch\npress\ndrop\nrelease\n"},
+      {1, 0, 1, "fixcatch\ncatch\npress\ndrop\nunfix\nrelease\n"},   // snaps back at once
+      {2, 0, 0, "fixcatch\ncatch\npress\ndrop\nfixdrop\nrelease\n"},
+      {2, 1, 0, "fixcatch\ncatch\npress\ndrop\nunfix\nrelease\n"},
+      {1, 1, 5, "catch\npress\ndrop\nrelease\n"},   // fix used up: free
+  };
+  for (const Case& c : cases) {
+    std::string events;
+    Drag(c.fix, c.fixCount, c.dx, 0, 0, &events);
+    EXPECT_EQ(events, c.events) << "fix " << c.fix << " after " << c.fixCount << " tugs";
   }
 }
 

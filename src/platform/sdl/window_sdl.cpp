@@ -60,12 +60,36 @@ void SizeWindow(int lines) {
   redrawWanted = true;
 }
 
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// A display was asked for but what SDL found is none: with nothing to show
+// on, it settles for its offscreen driver without a word.
+bool NoDisplayFound() {
+  if (Set("SDL_VIDEODRIVER")) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
 bool OpenVideo() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  bool failed = false;
+  if (Set("SDL_VIDEODRIVER") || Set("DISPLAY") || Set("WAYLAND_DISPLAY")) {
+    // Only an X display: trying Wayland as well would just print its own
+    // complaint about the missing session.
+    if (!Set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      if (!NoDisplayFound()) return true;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    } else {
+      failed = true;
+    }
+  }
   // No display (a terminal session, a CI machine): run on without one, so
   // that a scripted run still produces its snapshots.
-  std::fprintf(stderr, "No display could be opened (%s); running without a window.\n",
-               SDL_GetError());
+  std::fprintf(stderr, "No display could be opened%s%s%s; running without a window.\n",
+               failed ? " (" : "", failed ? SDL_GetError() : "", failed ? ")" : "");
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   std::fprintf(stderr, "Not even SDL's dummy display could be opened (%s).\n", SDL_GetError());
