@@ -563,7 +563,7 @@ void BuildPalettes() {
     RSkin = RampOf({ink, skin[0], skin[1], skin[2], skin[3]});
     RHair = AddRamp(d, 3, Of(&Theme::hair), 0.3f);
     int irisDark = d.Add([](int g) { return Scale(T(&Theme::eye, g), 0.55f, {0, 0, 10}); });
-    int irisLight = d.Add([](int g) { return Mix(T(&Theme::eye, g), {255, 226, 160}, 0.4f); });
+    int irisLight = d.Add([](int g) { return Mix(T(&Theme::eye, g), {250, 190, 120}, 0.45f); });
     int blush = d.Add(Fixed(0xE67882));
     int underShade = d.Add([](int g) { return Scale(T(&Theme::under, g), 0.78f, {0, 0, 8}); });
     int under = d.Add(Of(&Theme::under));
@@ -762,7 +762,7 @@ Image DrawHairFront() {
         locks.push_back(Limb(root, tip, 7.5f, 0.7f));
     }
     for (int s : {-1, 1}) {
-        locks.push_back(Limb(At(s, 26, 34), At(s, 30.5f, 80), 7.5f, 5));
+        locks.push_back(Limb(At(s, 25, 42), At(s, 30.5f, 80), 7.5f, 5));
         locks.push_back(Limb(At(s, 30.5f, 80), At(s, 28, 118), 5, 1.2f));
     }
     Shape front = locks[0];
@@ -903,7 +903,7 @@ Image DrawCoat() {
               Style{RFur, 1.0f, 3});
     }
     Shape upper = Inter(Torso(3.6f), Rect(0, 86, kW, 200));
-    Shape lower = Smooth(Mirrored(kCx, {{0, 170}, {27, 170}, {36, 212}, {46, 251}, {24, 254}, {0, 253}}));
+    Shape lower = Smooth(Mirrored(kCx, {{0, 170}, {28, 170}, {42, 206}, {54, 251}, {26, 255}, {0, 254}}));
     Shape coat = Blend(upper, lower, 4);
     Style body = cloth;
     body.shift = Folds(60, 20, 0.07f);
@@ -1412,36 +1412,39 @@ Cel MakeCel(std::string file, Format format, int palette, Image im, std::string 
     return Cel{std::move(file), format, palette, std::move(im), std::move(comment)};
 }
 
+// Where each object lies in the sets in which she does not wear it, as
+// play-area coordinates of its top-left corner; Hana's own entry is unused.
+const int LooseTable[][2] = {{0, 0},   {6, 112},   {10, 8},   {14, 266}, {336, 6},   {468, 246}, {346, 200}, {118, 10},
+                             {456, 8}, {490, 112}, {146, 74}, {466, 94}, {460, 214}, {400, 200}, {498, 316}};
+
 std::vector<Item> BuildItems() {
     Image body = DrawBody(true);
     std::vector<Item> items;
-    items.push_back({0, 3,
-                     {MakeCel("hairf.cel", kOld4, 0, DrawHairFront()), MakeCel("eyesc.cel", kHeader4, 0, ClosedEyes(body)),
-                      MakeCel("body.cel", kOld4, 0, body, "Hana, fixed with a value of 3 (tug her three times)"),
-                      MakeCel("hairb.cel", kOld4, 0, DrawHairBack())},
-                     {}, 0, 0});
-    items.push_back({1, 0, {MakeCel("dress.cel", kHeader8, 1, DrawDress(), "Party dress with a sash")}, {2}, 6, 150});
-    items.push_back({2, 0, {MakeCel("blouse.cel", kHeader8, 1, DrawBlouse(), "Sailor blouse with a bow")}, {1, 4},
-                     10, 4});
-    items.push_back({3, 0, {MakeCel("skirt.cel", kHeader8, 1, DrawSkirt(), "Pleated skirt")}, {1, 3, 4}, 96, 262});
-    items.push_back({4, 0, {MakeCel("coat.cel", kHeader8, 1, DrawCoat(), "@S(30,2) Winter coat with a fur collar")},
-                     {3}, 398, 4});
-    items.push_back({5, 0, {MakeCel("shoes.cel", kHeader8, 1, DrawShoes(), "Strap shoes")}, {1, 2, 4}, 20, 318});
-    items.push_back({6, 0, {MakeCel("boots.cel", kHeader8, 1, DrawBoots(), "Winter boots")}, {3}, 470, 250});
-    items.push_back({7, 0, {MakeCel("hat.cel", kHeader8, 1, DrawHat(), "Knit hat with a pompom")}, {3}, 120, 110});
-    items.push_back({8, 0, {MakeCel("scarf.cel", kHeader8, 1, DrawScarf(), "Striped scarf")}, {3}, 380, 250});
-    items.push_back({9, 0,
-                     {MakeCel("bag.cel", kHeader8, 1, DrawBag(false), "Handbag - click it to open it"),
-                      MakeCel("bago.cel", kHeader8, 1, DrawBag(true), "Handbag, open")},
-                     {1, 3, 4}, 484, 160});
-    items.push_back({10, 0, {MakeCel("ribbon.cel", kHeader4, 2, DrawRibbon(), "Hair ribbon")}, {1, 2}, 140, 60});
-    items.push_back({11, 0, {MakeCel("necklace.cel", kHeader4, 2, DrawNecklace(), "Necklace with a drop")}, {2, 4},
-                     400, 190});
-    items.push_back({12, 0, {MakeCel("glasses.cel", kHeader4, 2, DrawGlasses(), "Round glasses")}, {4}, 454, 200});
-    items.push_back({13, 0, {MakeCel("socks.cel", kOld4, 0, DrawSocks(), "Knee socks")}, {1}, 130, 250});
-    Item note{14, 0, {MakeCel("note.cel", kHeader4, 2, DrawNote(), "@F(README.TXT,1,64) About this set")}, {}, 4, 314};
-    note.dollFrame = false;
-    items.push_back(note);
+    auto add = [&](int fix, std::vector<Cel> cels, std::vector<int> worn) {
+        int n = int(items.size());
+        items.push_back({n, fix, std::move(cels), std::move(worn), LooseTable[n][0], LooseTable[n][1]});
+    };
+    add(3, {MakeCel("hairf.cel", kOld4, 0, DrawHairFront()), MakeCel("eyesc.cel", kHeader4, 0, ClosedEyes(body)),
+            MakeCel("body.cel", kOld4, 0, body, "Hana, fixed with a value of 3 (tug her three times)"),
+            MakeCel("hairb.cel", kOld4, 0, DrawHairBack())},
+        {});
+    add(0, {MakeCel("dress.cel", kHeader8, 1, DrawDress(), "Party dress with a sash")}, {2});
+    add(0, {MakeCel("blouse.cel", kHeader8, 1, DrawBlouse(), "Sailor blouse with a bow")}, {1, 4});
+    add(0, {MakeCel("skirt.cel", kHeader8, 1, DrawSkirt(), "Pleated skirt")}, {1, 3, 4});
+    add(0, {MakeCel("coat.cel", kHeader8, 1, DrawCoat(), "@S(30,2) Winter coat with a fur collar")}, {3});
+    add(0, {MakeCel("shoes.cel", kHeader8, 1, DrawShoes(), "Strap shoes")}, {1, 2, 4});
+    add(0, {MakeCel("boots.cel", kHeader8, 1, DrawBoots(), "Winter boots")}, {3});
+    add(0, {MakeCel("hat.cel", kHeader8, 1, DrawHat(), "Knit hat with a pompom")}, {3});
+    add(0, {MakeCel("scarf.cel", kHeader8, 1, DrawScarf(), "Striped scarf")}, {3});
+    add(0, {MakeCel("bag.cel", kHeader8, 1, DrawBag(false), "Handbag - click it to open it"),
+            MakeCel("bago.cel", kHeader8, 1, DrawBag(true), "Handbag, open")},
+        {1, 3, 4});
+    add(0, {MakeCel("ribbon.cel", kHeader4, 2, DrawRibbon(), "Hair ribbon")}, {1, 2});
+    add(0, {MakeCel("necklace.cel", kHeader4, 2, DrawNecklace(), "Necklace with a drop")}, {2});
+    add(0, {MakeCel("glasses.cel", kHeader4, 2, DrawGlasses(), "Round glasses")}, {4});
+    add(0, {MakeCel("socks.cel", kOld4, 0, DrawSocks(), "Knee socks")}, {1});
+    add(0, {MakeCel("note.cel", kHeader4, 2, DrawNote(), "@F(README.TXT,1,64) About this set")}, {});
+    items.back().dollFrame = false;
     for (Item& it : items) Place(it);
     return items;
 }
@@ -1461,7 +1464,7 @@ void SaveCnf(const std::vector<Item>& items) {
     t += "; clothes (24-bit, ten groups), 2 the little things (24-bit,\n; three groups).\n";
     t += "%" + DollPalette.name + "\n%" + ClothPalette.name + "\n%" + TrinketPalette.name + "\n;\n";
     t += "(" + std::to_string(kPlayW) + "," + std::to_string(kPlayH) + ")   ; play area\n";
-    t += "[1            ; border: colour 1 of the clothes palette\n;\n";
+    t += "[16           ; border: colour 1 of the clothes palette\n;\n";
     t += "; Cels, front to back.  Object 0 is Hana (hair, closed eyes,\n";
     t += "; body and long hair); object 9 holds the shut and open bag.\n";
     for (const auto& d : DepthTable) t += CelLine(items[d[0]], items[d[0]].cels[d[1]]);

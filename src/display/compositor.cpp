@@ -4,9 +4,10 @@
 //
 // Scratch byte 0 means "nothing has covered this pixel yet", so every byte
 // is written at most once and the frontmost opaque pixel wins. Hidden parts
-// of back cels cost a scan for the next 0 byte and nothing else.
+// of back cels cost a look at a row's coverage bits and nothing else.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "display/display.h"
 #include "platform/ems.h"
@@ -35,6 +36,7 @@ inline bool AnyLane(Vec16 v) {
 struct Frame {
   int x, y, width, height, right, bottom;
   int rowsPerBand;
+  uint64_t* full;  // per row of the rectangle: its 16-byte blocks with no 0 left
 };
 
 // Where the cel pixels are read from: the store handle's pages as one run.
@@ -71,68 +73,74 @@ const uint8_t (*PairTableFor(int palette))[2] {
   return PairColours[palette];
 }
 
-// Fills the still-empty bytes of dst[0, n) from src. Covered runs are
-// skipped with one memchr for the next empty byte.
-void MergeRow8(uint8_t* dst, const uint8_t* src, int n) {
-  int i = 0;
-  while (i + 16 <= n) {
-    Vec16 d = Load16(dst + i);
-    Vec16 empty = (Vec16)(d == 0);
-    if (!AnyLane(empty)) {
-      const void* next = std::memchr(dst + i + 16, 0, size_t(n - i - 16));
-      if (!next) return;
-      i = int(static_cast<const uint8_t*>(next) - dst);
-      continue;
-    }
-    Store16(dst + i, d | (Load16(src + i) & empty));
-    i += 16;
+// Colours of n cel pixels from cel column `column` of a row, into out.
+void RunColours(uint8_t* out, const uint8_t* row, int column, int n, const uint8_t (*pairs)[2]) {
+  if (!pairs) {
+    std::memcpy(out, row + column, size_t(n));
+    return;
   }
-  for (; i < n; ++i)
-    if (!dst[i]) dst[i] = src[i];
+  for (int k = 0; k < n; ++k, ++column) out[k] = pairs[row[column >> 1]][column & 1];
 }
 
-// The same for a 4-bit row: column is the cel column of dst[0], n the pixel
-// count. Pairs of pixels are taken a source byte at a time; a lone pixel at
-// either end is handled on its own.
-void MergeRow4(uint8_t* dst, const uint8_t* row, int column, int n,
-               const uint8_t (*pairs)[2]) {
+// Colours of the 16 cel pixels from `column`, two pixels (one source byte)
+// at a time; when the run starts on an odd column its first and last pixels
+// come from half a byte each.
+Vec16 BlockColours4(const uint8_t* row, int column, const uint8_t (*pairs)[2]) {
+  uint8_t out[16];
   const uint8_t* src = row + (column >> 1);
   if (column & 1) {
-    if (!*dst) *dst = pairs[*src][1];
-    ++dst;
-    ++src;
-    --n;
+    out[0] = pairs[src[0]][1];
+    for (int j = 1; j < 8; ++j) std::memcpy(out + 2 * j - 1, pairs[src[j]], 2);
+    out[15] = pairs[src[8]][0];
+  } else {
+    for (int j = 0; j < 8; ++j) std::memcpy(out + 2 * j, pairs[src[j]], 2);
   }
-  int pairCount = n >> 1;
-  int k = 0;
-  while (k + 8 <= pairCount) {
-    uint8_t* d8 = dst + 2 * k;
-    Vec16 d = Load16(d8);
-    Vec16 empty = (Vec16)(d == 0);
-    if (!AnyLane(empty)) {
-      int left = 2 * (pairCount - k) - 16;
-      const void* next = left > 0 ? std::memchr(d8 + 16, 0, size_t(left)) : nullptr;
-      if (!next) {
-        k = pairCount;
-        break;
+  return Load16(out);
+}
+
+// One cel row over rect columns [first, last] of a scratch row. The row is
+// seen as 16-byte blocks; a bit of `full` marks a block with no empty byte
+// left, so covered parts of the row are passed over with a test of its bits
+// and only blocks that still hold a 0 are looked at.
+void MergeCelRow(uint8_t* dst, int width, uint64_t& full, const uint8_t* row, int celColumnOfFirst,
+                 int first, int last, const uint8_t (*pairs)[2]) {
+  const int b0 = first >> 4, b1 = last >> 4;
+  if (b1 < 64) {
+    const uint64_t range = (b1 == 63 ? ~0ull : (1ull << (b1 + 1)) - 1) & ~((1ull << b0) - 1);
+    if ((full & range) == range) return;
+  }
+  for (int b = b0; b <= b1; ++b) {
+    const uint64_t bit = b < 64 ? 1ull << b : 0;
+    if (full & bit) continue;
+    const int blockStart = b * 16;
+    const int s = std::max(first, blockStart), e = std::min(last, blockStart + 15);
+    const int column = celColumnOfFirst + (s - first);
+    uint8_t* block = dst + blockStart;
+    const int blockBytes = std::min(16, width - blockStart);
+    if (blockBytes == 16) {
+      Vec16 colours;
+      if (e - s == 15) {
+        colours = pairs ? BlockColours4(row, column, pairs) : Load16(row + column);
+      } else {
+        uint8_t part[16] = {};
+        RunColours(part + (s - blockStart), row, column, e - s + 1, pairs);
+        colours = Load16(part);
       }
-      // Keep the pairing: resume at the pair that holds the empty byte.
-      k = int((static_cast<const uint8_t*>(next) - dst) >> 1);
-      continue;
+      Vec16 d = Load16(block);
+      d |= colours & (Vec16)(d == 0);
+      Store16(block, d);
+      if (!AnyLane((Vec16)(d == 0))) full |= bit;
+    } else {
+      // The short last block of a row: a 16-byte access would run past it.
+      uint8_t part[16] = {};
+      RunColours(part + (s - blockStart), row, column, e - s + 1, pairs);
+      bool covered = true;
+      for (int k = 0; k < blockBytes; ++k) {
+        if (!block[k]) block[k] = part[k];
+        covered &= block[k] != 0;
+      }
+      if (covered) full |= bit;
     }
-    uint8_t colours[16];
-    for (int j = 0; j < 8; ++j) std::memcpy(colours + 2 * j, pairs[src[k + j]], 2);
-    Store16(d8, d | (Load16(colours) & empty));
-    k += 8;
-  }
-  for (; k < pairCount; ++k) {
-    uint8_t* d8 = dst + 2 * k;
-    if (!d8[0]) d8[0] = pairs[src[k]][0];
-    if (!d8[1]) d8[1] = pairs[src[k]][1];
-  }
-  if (n & 1) {
-    uint8_t* d8 = dst + 2 * pairCount;
-    if (!*d8) *d8 = pairs[src[pairCount]][0];
   }
 }
 
@@ -169,19 +177,14 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
   const int rowFirst = std::max<int>(f.y, cy);
   const int rowLast = std::min<int>({f.bottom, cy + cel.height - 1, cy + rowsPresent - 1});
   if (colFirst > colLast || rowFirst > rowLast) return;
-  const int n = colLast - colFirst + 1;
-  const int column = colFirst - cx;
   const uint8_t (*pairs)[2] = nibbles ? PairTableFor(cel.palette % MaxPaletteFiles) : nullptr;
 
   int band = (rowFirst - f.y) / f.rowsPerBand;
   int bandRow = (rowFirst - f.y) % f.rowsPerBand;
   const uint8_t* src = pixels + size_t(rowFirst - cy) * rowBytes;
   for (int py = rowFirst; py <= rowLast; ++py, src += rowBytes) {
-    uint8_t* dst = ScratchBuffers[band] + bandRow * f.width + (colFirst - f.x);
-    if (nibbles)
-      MergeRow4(dst, src, column, n, pairs);
-    else
-      MergeRow8(dst, src + column, n);
+    MergeCelRow(ScratchBuffers[band] + bandRow * f.width, f.width, f.full[py - f.y], src,
+                colFirst - cx, colFirst - f.x, colLast - f.x, pairs);
     if (++bandRow == f.rowsPerBand) {
       bandRow = 0;
       ++band;
@@ -222,7 +225,9 @@ void ComposeAndShow(int x, int y, int width, int height) {
     ComposeAndShow(x, y + cut, width, height - cut);
     return;
   }
-  const Frame f{x, y, width, height, x + width - 1, y + height - 1, rows};
+  static std::vector<uint64_t> coverage;
+  coverage.assign(size_t(height), 0);
+  const Frame f{x, y, width, height, x + width - 1, y + height - 1, rows, coverage.data()};
   for (int b = 0; b < bands; ++b) std::memset(ScratchBuffers[b], 0, size_t(width) * rows);
 
   if (CelTable && ObjectTable && CurrentSet < MaxSets) {

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "fkiss/fkiss.h"
+#include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/fake/fake.h"
 #include "ui/scene_fixture.h"
 
@@ -131,6 +134,28 @@ TEST_F(MainLoopTest, AutomaticViewingShowsEachSetAndReturns) {
     EXPECT_TRUE(EndedByEsc());   // returned at once, without waiting for input
     EXPECT_EQ(CurrentSet, c.lastSet) << "mask " << c.mask;
   }
+}
+
+TEST_F(MainLoopTest, RaisesLayoutSwitchAndEndEvents) {
+  Start("key 1\nwait 8\nhold shift\nkey 4\nwait 8\nfree shift\nkey 7\nwait 8\nkey ESC\n");
+  std::string path = MakeTempDir() + "events.cnf";
+  WriteFile(path,
+            ";@initialize() debug(\"initialize\")\n;@begin() debug(\"begin\")\n"
+            ";@end() debug(\"end\")\n;@set(0) debug(\"set 0\")\n;@set(1) debug(\"set 1\")\n"
+            ";@col(0) debug(\"col 0\")\n;@col(4) debug(\"col 4\")\n");
+  ModeFlags |= ModeFkiss;
+  FkissInit();
+  DosFile* file = DosOpen(path, DosReadText);
+  ASSERT_NE(file, nullptr);
+  ParseEventScript(file);
+  DosClose(file);
+  ConsoleCapture(true);
+  RunMainLoop();
+  std::string events = ConsoleCaptured(StdOut);
+  ConsoleCapture(false);
+  FkissRelease();
+  EXPECT_TRUE(EndedByEsc());
+  EXPECT_EQ(events, "initialize\nbegin\nset 0\ncol 0\nset 1\ncol 4\nend\n");
 }
 
 }  // namespace

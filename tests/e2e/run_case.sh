@@ -1,0 +1,97 @@
+#!/bin/sh
+# One golden end-to-end case: replays CASE_DIR/run.script through the real
+# program with SDL's dummy drivers and compares what it produced with what
+# the case directory expects.
+#
+#   run_case.sh BINARY CASE_DIR OUT_DIR SOURCE_DIR
+#
+# The case directory holds
+#   run.script        the input script (its snap commands name the pictures)
+#   args              optional: the command-line arguments, one a line; an
+#                     argument naming a file or directory under SOURCE_DIR
+#                     (such as "demo") is passed as that path
+#   expected-stdout   optional: the standard output, compared exactly
+#   expected-status   optional: the exit status (0 when absent)
+#   *.png             every picture the run must produce in OUT_DIR, with the
+#                     same name; compared byte for byte (the snapshot writer
+#                     is deterministic, so equal pixels and palette give equal
+#                     files)
+# A picture the run produced that the case does not expect yet is reported
+# with its path, for review and copying into the case directory.
+
+if [ $# -ne 4 ]; then
+  echo "usage: $0 BINARY CASE_DIR OUT_DIR SOURCE_DIR" >&2
+  exit 2
+fi
+binary=$1
+case_dir=$(cd "$2" && pwd) || exit 2
+out_dir=$3
+source_dir=$(cd "$4" && pwd) || exit 2
+case_name=$(basename "$case_dir")
+
+rm -rf "$out_dir"
+mkdir -p "$out_dir" || exit 2
+out_dir=$(cd "$out_dir" && pwd) || exit 2
+
+# The arguments become the positional parameters, so that one with spaces
+# stays one argument.
+set --
+if [ -f "$case_dir/args" ]; then
+  while IFS= read -r argument || [ -n "$argument" ]; do
+    [ -z "$argument" ] && continue
+    case $argument in
+      /*|-*) ;;
+      *) [ -e "$source_dir/$argument" ] && argument=$source_dir/$argument ;;
+    esac
+    set -- "$@" "$argument"
+  done < "$case_dir/args"
+fi
+
+cd "$out_dir" || exit 2
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PUPALO_SCRIPT=$case_dir/run.script \
+  "$binary" "$@" > "$out_dir/stdout" 2> "$out_dir/stderr"
+status=$?
+
+failed=0
+fail() {
+  echo "e2e.$case_name: $*" >&2
+  failed=1
+}
+
+expected_status=0
+if [ -f "$case_dir/expected-status" ]; then
+  expected_status=$(tr -d ' \t\r\n' < "$case_dir/expected-status")
+fi
+if [ "$status" != "$expected_status" ]; then
+  fail "exit status $status, expected $expected_status"
+  echo "--- standard error:" >&2
+  cat "$out_dir/stderr" >&2
+fi
+
+if [ -f "$case_dir/expected-stdout" ] && ! cmp -s "$case_dir/expected-stdout" "$out_dir/stdout"; then
+  fail "standard output differs from $case_dir/expected-stdout:"
+  diff "$case_dir/expected-stdout" "$out_dir/stdout" >&2
+fi
+
+for expected in "$case_dir"/*.png; do
+  [ -f "$expected" ] || continue
+  name=$(basename "$expected")
+  if [ ! -f "$out_dir/$name" ]; then
+    fail "$name was not produced"
+  elif ! cmp -s "$expected" "$out_dir/$name"; then
+    fail "$out_dir/$name differs from $expected"
+  fi
+done
+
+for produced in "$out_dir"/*.png; do
+  [ -f "$produced" ] || continue
+  name=$(basename "$produced")
+  if [ ! -f "$case_dir/$name" ]; then
+    fail "no expected picture for $produced; review it and copy it to $case_dir/$name"
+  fi
+done
+
+if [ "$failed" -eq 0 ]; then
+  echo "e2e.$case_name: passed"
+fi
+exit "$failed"
