@@ -63,8 +63,8 @@ void BuildBenchScene() {
   for (int i = 1; i <= SceneCels; ++i) {
     CelRecord& cel = CelTable[i];
     cel.bitsPerPixel = i % 2 ? 4 : 8;
-    cel.width = uint16_t(pick(40, 220));
-    cel.height = uint16_t(pick(40, 300));
+    cel.width = uint16_t(pick(16, 160));
+    cel.height = uint16_t(pick(16, 200));
     cel.object = uint16_t(i);
     cel.sets = 1;
     cel.palette = uint8_t(pick(0, 31));

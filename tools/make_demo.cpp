@@ -327,12 +327,6 @@ void Paint(Canvas& c, const Shape& s, const Style& st) {
         }
 }
 
-void Erase(Canvas& c, const Shape& s) {
-    for (int sy = std::max(0, int(s.box.y0 * kSs) - 2); sy < std::min(c.h * kSs, int(s.box.y1 * kSs) + 3); ++sy)
-        for (int sx = std::max(0, int(s.box.x0 * kSs) - 2); sx < std::min(c.w * kSs, int(s.box.x1 * kSs) + 3); ++sx)
-            if (s.sd({(sx + 0.5f) / kSs, (sy + 0.5f) / kSs}) <= 0) c.ramp[size_t(sy) * c.w * kSs + sx] = -1;
-}
-
 // A picture of palette values, 0 transparent, placed at (x, y) in the frame
 // it was drawn in.
 struct Image {
@@ -736,7 +730,7 @@ Image DrawBody(bool eyesOpen) {
 // The long hair behind her, and the fringe and side locks in front.
 Image DrawHairBack() {
     Canvas c(kW, kH);
-    Shape mass = Smooth(Mirrored(kCx, {{0, 16},   {16, 18.5f},  {28, 26},  {34, 40}, {35, 70},  {37, 96},
+    Shape mass = Smooth(Mirrored(kCx, {{0, 15},   {13, 16.5f},  {24, 21},  {31, 29}, {34.5f, 42}, {35, 70},  {37, 96},
                                        {40.5f, 122}, {41, 146}, {38, 163}, {31, 173},  {26, 166}, {20, 175},
                                        {12, 168},  {0, 173}}));
     Style hair{RHair};
@@ -1007,24 +1001,29 @@ Image DrawBag(bool open) {
     Canvas c(kW, kH);
     Style leather{RBag};
     leather.round = 6;
-    Paint(c, Inter(Ring(kBag + V2{0, -13}, 12, 1.6f), Rect(0, 0, kW, kBag.y - 14)), Style{RBag, 0.8f, 2});
     if (open) {
-        Paint(c, Limb(kBag + V2{2, -5}, kBag + V2{-1, -36}, 1, 1), Ink(RLeaf, 3));
-        Paint(c, Rotated(Ellipse(kBag + V2{-6, -23}, 5, 2.2f), kBag + V2{-6, -23}, -0.5f), Style{RLeaf, 0.7f, 2});
-        Paint(c, Rotated(Ellipse(kBag + V2{5, -18}, 5, 2.2f), kBag + V2{5, -18}, 0.5f), Style{RLeaf, 0.7f, 2});
-        V2 f = kBag + V2{-1, -38};
+        // the flap thrown back behind the opening
+        Style back = leather;
+        back.shift = [](V2) { return -0.2f; };
+        Paint(c, Smooth({{kBag.x - 15, kBag.y - 12}, {kBag.x + 15, kBag.y - 12}, {kBag.x + 13, kBag.y - 21},
+                         {kBag.x - 13, kBag.y - 21}}, 4),
+              back);
+        Paint(c, Rect(kBag.x - 2.5f, kBag.y - 23, kBag.x + 2.5f, kBag.y - 19), Style{RGold, 0.7f, 1.5f});
+    }
+    Paint(c, Inter(Ring(kBag + V2{0, -13}, 12, 1.6f), Rect(0, 0, kW, kBag.y - 14)), Style{RBag, 0.8f, 2});
+    Paint(c, BagBody(), leather);
+    if (open) {
+        Paint(c, Ellipse(kBag + V2{0, -11.5f}, 13.5f, 3), Ink(RLining, 1));
+        Paint(c, Limb(kBag + V2{1, -11}, kBag + V2{-1, -30}, 1, 1), Ink(RLeaf, 3));
+        Paint(c, Rotated(Ellipse(kBag + V2{-5.5f, -19}, 5, 2.2f), kBag + V2{-5.5f, -19}, -0.5f), Style{RLeaf, 0.7f, 2});
+        Paint(c, Rotated(Ellipse(kBag + V2{5, -16}, 5, 2.2f), kBag + V2{5, -16}, 0.5f), Style{RLeaf, 0.7f, 2});
+        V2 f = kBag + V2{-1, -33};
         for (int k = 0; k < 5; ++k) {
             float a = 1.2566f * k - 1.57f;
             Paint(c, Circle(f + V2{4.6f * std::cos(a), 4.6f * std::sin(a)}, 3.6f), Style{RPetal, 0.8f, 3});
         }
         Paint(c, Circle(f, 2.4f), Style{RGold, 0.6f, 2});
-        Paint(c, Ellipse(kBag + V2{0, -12}, 15, 3.5f), Ink(RLining, 1));
-        Paint(c, Smooth({{kBag.x - 15, kBag.y - 14}, {kBag.x + 15, kBag.y - 14}, {kBag.x + 13, kBag.y - 25},
-                         {kBag.x - 13, kBag.y - 25}}, 4),
-              leather);
-    }
-    Paint(c, BagBody(), leather);
-    if (!open) {
+    } else {
         Shape flap = Inter(Offset(BagBody(), 0.8f), Smooth({{kBag.x - 20, kBag.y - 15}, {kBag.x + 20, kBag.y - 15},
                                                             {kBag.x + 20, kBag.y - 3}, {kBag.x, kBag.y + 3},
                                                             {kBag.x - 20, kBag.y - 3}}, 4));

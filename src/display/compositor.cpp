@@ -6,6 +6,7 @@
 // is written at most once and the frontmost opaque pixel wins. Hidden parts
 // of back cels cost a look at a row's coverage bits and nothing else.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace {
 
 using Vec16 = uint8_t __attribute__((vector_size(16)));
+using Vec2x64 = uint64_t __attribute__((vector_size(16)));
 
 inline Vec16 Load16(const uint8_t* p) {
   Vec16 v;
@@ -27,8 +29,7 @@ inline Vec16 Load16(const uint8_t* p) {
 inline void Store16(uint8_t* p, Vec16 v) { std::memcpy(p, &v, 16); }
 
 inline bool AnyLane(Vec16 v) {
-  uint64_t halves[2];
-  std::memcpy(halves, &v, 16);
+  const Vec2x64 halves = (Vec2x64)v;
   return (halves[0] | halves[1]) != 0;
 }
 
@@ -47,14 +48,16 @@ struct StoreView {
   size_t size;
 };
 
-// A 4-bit source byte turned into its two colours, left pixel first. One
-// table per palette file; rebuilt when that file's PaletteBase changes (a
-// reload of another CNF).
-uint8_t PairColours[MaxPaletteFiles][256][2];
+// A 4-bit source byte turned into its two colours, the left pixel in the
+// low byte (so that the word's bytes lie in screen order). One table per
+// palette file; rebuilt when that file's PaletteBase changes (a reload of
+// another CNF).
+static_assert(std::endian::native == std::endian::little);
+uint16_t PairColours[MaxPaletteFiles][256];
 int PairColoursBase[MaxPaletteFiles];
 bool PairColoursReady = false;
 
-const uint8_t (*PairTableFor(int palette))[2] {
+const uint16_t* PairTableFor(int palette) {
   if (!PairColoursReady) {
     std::fill(std::begin(PairColoursBase), std::end(PairColoursBase), -1);
     PairColoursReady = true;
@@ -64,84 +67,101 @@ const uint8_t (*PairTableFor(int palette))[2] {
     uint8_t colour[16];
     colour[0] = 0;
     for (int v = 1; v < 16; ++v) colour[v] = uint8_t(base - 1 + v);
-    for (int b = 0; b < 256; ++b) {
-      PairColours[palette][b][0] = colour[b >> 4];
-      PairColours[palette][b][1] = colour[b & 15];
-    }
+    for (int b = 0; b < 256; ++b)
+      PairColours[palette][b] = uint16_t(colour[b >> 4] | colour[b & 15] << 8);
     PairColoursBase[palette] = base;
   }
   return PairColours[palette];
 }
 
 // Colours of n cel pixels from cel column `column` of a row, into out.
-void RunColours(uint8_t* out, const uint8_t* row, int column, int n, const uint8_t (*pairs)[2]) {
+void RunColours(uint8_t* out, const uint8_t* row, int column, int n, const uint16_t* pairs) {
   if (!pairs) {
     std::memcpy(out, row + column, size_t(n));
     return;
   }
-  for (int k = 0; k < n; ++k, ++column) out[k] = pairs[row[column >> 1]][column & 1];
+  for (int k = 0; k < n; ++k, ++column)
+    out[k] = uint8_t(pairs[row[column >> 1]] >> ((column & 1) * 8));
+}
+
+inline uint64_t FourPairs(const uint16_t* pairs, const uint8_t* src) {
+  return uint64_t(pairs[src[0]]) | uint64_t(pairs[src[1]]) << 16 |
+         uint64_t(pairs[src[2]]) << 32 | uint64_t(pairs[src[3]]) << 48;
 }
 
 // Colours of the 16 cel pixels from `column`, two pixels (one source byte)
-// at a time; when the run starts on an odd column its first and last pixels
-// come from half a byte each.
-Vec16 BlockColours4(const uint8_t* row, int column, const uint8_t (*pairs)[2]) {
-  uint8_t out[16];
+// at a time, put together in registers. When the run starts on an odd
+// column its first and last pixels come from half a byte each.
+Vec16 BlockColours4(const uint8_t* row, int column, const uint16_t* pairs) {
   const uint8_t* src = row + (column >> 1);
+  uint64_t low = FourPairs(pairs, src), high = FourPairs(pairs, src + 4);
   if (column & 1) {
-    out[0] = pairs[src[0]][1];
-    for (int j = 1; j < 8; ++j) std::memcpy(out + 2 * j - 1, pairs[src[j]], 2);
-    out[15] = pairs[src[8]][0];
-  } else {
-    for (int j = 0; j < 8; ++j) std::memcpy(out + 2 * j, pairs[src[j]], 2);
+    const uint64_t last = pairs[src[8]];
+    low = low >> 8 | high << 56;
+    high = high >> 8 | last << 56;
   }
-  return Load16(out);
+  // Built as a vector value, not through memory: a 16-byte load of bytes
+  // just stored in pieces would stall.
+  const Vec2x64 v = {low, high};
+  return (Vec16)v;
+}
+
+// Merges colours into one 16-byte block: only its empty bytes take them.
+// True when the block has no empty byte left.
+inline bool MergeBlock(uint8_t* block, Vec16 colours) {
+  Vec16 d = Load16(block);
+  d |= colours & (Vec16)(d == 0);
+  Store16(block, d);
+  return !AnyLane((Vec16)(d == 0));
+}
+
+// Part of a block, lanes [s, e] of it, or the short last block of a row
+// (`blockBytes` below 16), where a 16-byte access would run past the row.
+bool MergePartBlock(uint8_t* block, int blockBytes, int s, int e, const uint8_t* row, int column,
+                    const uint16_t* pairs) {
+  uint8_t part[16] = {};
+  RunColours(part + s, row, column, e - s + 1, pairs);
+  if (blockBytes == 16) return MergeBlock(block, Load16(part));
+  bool covered = true;
+  for (int k = 0; k < blockBytes; ++k) {
+    if (!block[k]) block[k] = part[k];
+    covered &= block[k] != 0;
+  }
+  return covered;
 }
 
 // One cel row over rect columns [first, last] of a scratch row. The row is
 // seen as 16-byte blocks; a bit of `full` marks a block with no empty byte
-// left, so covered parts of the row are passed over with a test of its bits
-// and only blocks that still hold a 0 are looked at.
-void MergeCelRow(uint8_t* dst, int width, uint64_t& full, const uint8_t* row, int celColumnOfFirst,
-                 int first, int last, const uint8_t (*pairs)[2]) {
+// left, so a covered run of the row is passed over with a test of its bits
+// and only blocks that still hold a 0 are looked at. Blocks past the 64th
+// have no bit and are always looked at.
+void MergeCelRow(uint8_t* dst, int width, uint64_t& fullBits, const uint8_t* row,
+                 int celColumnOfFirst, int first, int last, const uint16_t* pairs) {
   const int b0 = first >> 4, b1 = last >> 4;
+  uint64_t full = fullBits;
   if (b1 < 64) {
     const uint64_t range = (b1 == 63 ? ~0ull : (1ull << (b1 + 1)) - 1) & ~((1ull << b0) - 1);
     if ((full & range) == range) return;
   }
+  const int shift = celColumnOfFirst - first;  // cel column = rect column + shift
   for (int b = b0; b <= b1; ++b) {
     const uint64_t bit = b < 64 ? 1ull << b : 0;
     if (full & bit) continue;
     const int blockStart = b * 16;
     const int s = std::max(first, blockStart), e = std::min(last, blockStart + 15);
-    const int column = celColumnOfFirst + (s - first);
-    uint8_t* block = dst + blockStart;
     const int blockBytes = std::min(16, width - blockStart);
-    if (blockBytes == 16) {
-      Vec16 colours;
-      if (e - s == 15) {
-        colours = pairs ? BlockColours4(row, column, pairs) : Load16(row + column);
-      } else {
-        uint8_t part[16] = {};
-        RunColours(part + (s - blockStart), row, column, e - s + 1, pairs);
-        colours = Load16(part);
-      }
-      Vec16 d = Load16(block);
-      d |= colours & (Vec16)(d == 0);
-      Store16(block, d);
-      if (!AnyLane((Vec16)(d == 0))) full |= bit;
+    bool covered;
+    if (blockBytes == 16 && e - s == 15) {
+      const int column = blockStart + shift;
+      covered = MergeBlock(dst + blockStart,
+                           pairs ? BlockColours4(row, column, pairs) : Load16(row + column));
     } else {
-      // The short last block of a row: a 16-byte access would run past it.
-      uint8_t part[16] = {};
-      RunColours(part + (s - blockStart), row, column, e - s + 1, pairs);
-      bool covered = true;
-      for (int k = 0; k < blockBytes; ++k) {
-        if (!block[k]) block[k] = part[k];
-        covered &= block[k] != 0;
-      }
-      if (covered) full |= bit;
+      covered = MergePartBlock(dst + blockStart, blockBytes, s - blockStart, e - blockStart, row,
+                               s + shift, pairs);
     }
+    if (covered) full |= bit;
   }
+  fullBits = full;
 }
 
 void ComposeCel(const Frame& f, const StoreView& store, int index) {
@@ -177,7 +197,7 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
   const int rowFirst = std::max<int>(f.y, cy);
   const int rowLast = std::min<int>({f.bottom, cy + cel.height - 1, cy + rowsPresent - 1});
   if (colFirst > colLast || rowFirst > rowLast) return;
-  const uint8_t (*pairs)[2] = nibbles ? PairTableFor(cel.palette % MaxPaletteFiles) : nullptr;
+  const uint16_t* pairs = nibbles ? PairTableFor(cel.palette % MaxPaletteFiles) : nullptr;
 
   int band = (rowFirst - f.y) / f.rowsPerBand;
   int bandRow = (rowFirst - f.y) % f.rowsPerBand;

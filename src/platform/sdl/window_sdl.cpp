@@ -188,6 +188,9 @@ bool HostVideoStart() {
   // Relative mode by warping keeps the desktop's pointer speed while the
   // pointer is confined, the same as when it moves freely.
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
+  // SIGINT and SIGTERM are the machine's own (the STOP key, the at-exit
+  // work); SDL must not turn them into a closed window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (!OpenVideo()) {

@@ -1,0 +1,42 @@
+// The cel reader on one .CEL file named by two cel lines (the second shares
+// the first's image), then the view laid out so that the compositor draws it.
+#include "display/display.h"
+#include "harness.h"
+#include "display/display.h"
+#include "setdata/readers.h"
+#include "setdata/setdata.h"
+#include "ui/ui.h"
+
+namespace {
+const char Cnf[] = "(640,400)\n%p.kcf\n#0 fuzz.cel\n#1.2 FUZZ.CEL *0 :0 1\n$0 0,0 20,10\n$0 -30,-40 600,300\n";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzReset();
+  ResetDisplayState();
+  ResetMouseState();
+  FuzzWriteInput("fuzz.cel", data, size);
+  FuzzWriteInput("fuzzcel.cnf", reinterpret_cast<const uint8_t*>(Cnf), sizeof Cnf - 1);
+  SetDirectory = FuzzDirectory();
+  CnfName = "fuzzcel.cnf";
+  if (EmsDetect() == 0) {
+    uint16_t handle = EmsAllocate(1);
+    if (handle <= 255) {
+      StoreHandle = handle;
+      StorePages = 0;
+      if (CountCelFiles() == 0 && CountingPass() == 0 && TopUpScratchBuffers() &&
+          ParsePass() == 0) {
+        ScreenWidth = 640;
+        ScreenHeight = 480;
+        SetUpPanel();
+        LayoutView();
+        SwitchSet(1);
+      }
+      EmsRelease(StoreHandle);
+    }
+  }
+  FreeSetTables();
+  ReleaseAllScratchBuffers();
+  FuzzDrainConsole();
+  return 0;
+}

@@ -1,0 +1,151 @@
+#!/bin/sh
+# The real window under a virtual X server: xdotool drags an object of a set
+# with the mouse, F12 writes the screen before and after, ESC closes the
+# viewer through its normal closing sequence.
+#
+#   xvfb_drag.sh BINARY SET OUT_DIR [FROM_X FROM_Y TO_X TO_Y]
+#
+# SET is what the viewer is started with (a set directory, a CNF or an
+# archive). FROM and TO are screen positions (the window is shown at scale
+# 1, so they are window positions too); FROM must lie on a movable object.
+# Passes when the viewer ends with status 0 and the picture after the drag
+# differs from the one before. Without Xvfb or xdotool the test is skipped
+# with status 77.
+
+if [ $# -ne 3 ] && [ $# -ne 7 ]; then
+  echo "usage: $0 BINARY SET OUT_DIR [FROM_X FROM_Y TO_X TO_Y]" >&2
+  exit 2
+fi
+binary=$1
+set_path=$2
+out_dir=$3
+from_x=${4:-320}
+from_y=${5:-240}
+to_x=${6:-400}
+to_y=${7:-300}
+
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" > /dev/null 2>&1; then
+    echo "xvfb_drag: $tool is not installed; skipped"
+    exit 77
+  fi
+done
+
+rm -rf "$out_dir"
+mkdir -p "$out_dir" || exit 2
+cd "$out_dir" || exit 2
+
+xvfb_pid=
+viewer_pid=
+# shellcheck disable=SC2317  # called by the trap
+finish() {
+  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2> /dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+}
+trap finish EXIT
+trap 'exit 1' INT TERM HUP
+
+# A display number nobody uses, as its lock file tells.
+display=
+number=70
+while [ "$number" -lt 120 ]; do
+  if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
+    display=:$number
+    break
+  fi
+  number=$((number + 1))
+done
+if [ -z "$display" ]; then
+  echo "xvfb_drag: no free display number" >&2
+  exit 1
+fi
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > xvfb.log 2>&1 &
+xvfb_pid=$!
+DISPLAY=$display
+export DISPLAY
+tries=0
+until xdotool getmouselocation > /dev/null 2>&1; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 50 ]; then
+    echo "xvfb_drag: the X server did not start" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+
+PUPALO_SCALE=1 SDL_AUDIODRIVER=dummy "$binary" "$set_path" > stdout 2> stderr &
+viewer_pid=$!
+
+window=
+tries=0
+while [ -z "$window" ]; do
+  window=$(xdotool search --onlyvisible --name '^Pupaloo$' 2> /dev/null | head -n 1)
+  tries=$((tries + 1))
+  if [ -z "$window" ] && [ "$tries" -gt 100 ]; then
+    echo "xvfb_drag: the window did not appear" >&2
+    cat stderr >&2
+    exit 1
+  fi
+  [ -z "$window" ] && sleep 0.1
+done
+sleep 1
+
+press_key() {
+  xdotool key --window "$window" "$1"
+  sleep 0.5
+}
+
+xdotool mousemove --window "$window" "$from_x" "$from_y"
+sleep 0.3
+press_key F12
+xdotool mousedown 1
+sleep 0.3
+# In relative steps, as a hand moves a mouse: while a button is held the
+# pointer is confined and only its movement counts, not where it stands.
+steps=8
+step=1
+x=$from_x
+y=$from_y
+while [ "$step" -le "$steps" ]; do
+  next_x=$((from_x + (to_x - from_x) * step / steps))
+  next_y=$((from_y + (to_y - from_y) * step / steps))
+  xdotool mousemove_relative -- "$((next_x - x))" "$((next_y - y))"
+  x=$next_x
+  y=$next_y
+  sleep 0.1
+  step=$((step + 1))
+done
+xdotool mouseup 1
+sleep 0.5
+press_key F12
+press_key Escape
+
+tries=0
+while kill -0 "$viewer_pid" 2> /dev/null; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 100 ]; then
+    echo "xvfb_drag: the viewer did not end after ESC" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+wait "$viewer_pid"
+status=$?
+viewer_pid=
+
+failed=0
+if [ "$status" -ne 0 ]; then
+  echo "xvfb_drag: the viewer ended with status $status" >&2
+  cat stderr >&2
+  failed=1
+fi
+if [ ! -f pupalo001.png ] || [ ! -f pupalo002.png ]; then
+  echo "xvfb_drag: F12 did not write both pictures in $out_dir" >&2
+  failed=1
+elif cmp -s pupalo001.png pupalo002.png; then
+  echo "xvfb_drag: the drag changed nothing on the screen ($out_dir/pupalo001.png)" >&2
+  failed=1
+fi
+[ "$failed" -eq 0 ] && echo "xvfb_drag: passed"
+exit "$failed"
