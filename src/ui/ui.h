@@ -69,6 +69,19 @@ int ParseCelComment(const char* line, std::string& text, int& columns, int& rows
                     int& first, int& count);
 void ShowCoordinates(int16_t x, int16_t y);
 void EraseCoordinates();
+struct DosFile;
+// Line n (1-based) of the file, read from its start in pieces of at most 253
+// characters; empty when the file has fewer lines.
+void ReadLineN(char* buffer, int n, DosFile* file);
+constexpr int CelLineBytes = 254;      // a ReadLineN buffer
+extern uint8_t CoordinatesSide;        // 0 left corner, 1 right corner
+
+// ------------------------------------------ commands that came with a set
+// Asks, the first time a command line comes, whether to run it (a menu at
+// the pointer: the line, " Run  ", " Skip "); the answer holds for that line
+// until the program ends.
+bool AgreeToRun(const std::string& commandLine);
+void ForgetAgreements();   // tests
 
 // ---------------------------------------- message box and document viewer
 void MessageBox(int columns, int rows, int n, const char* const* lines);

@@ -90,7 +90,8 @@ void BuildScene(const std::vector<int16_t>& objectX, const std::vector<int16_t>&
     r.palette = c.palette;
     if (i == 0) {
       std::memset(PanelImage + 4, 0, sizeof PanelImage - 4);
-      std::memcpy(PanelImage + 4, c.bytes.data(), std::min(c.bytes.size(), sizeof PanelImage - 4));
+      if (!c.bytes.empty())
+        std::memcpy(PanelImage + 4, c.bytes.data(), std::min(c.bytes.size(), sizeof PanelImage - 4));
       continue;
     }
     const uint32_t at = c.storeAt ? c.storeAt : cursor;

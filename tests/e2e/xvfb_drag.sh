@@ -8,6 +8,7 @@
 # SET is what the viewer is started with (a set directory, a CNF or an
 # archive). FROM and TO are screen positions (the window is shown at scale
 # 1, so they are window positions too); FROM must lie on a movable object.
+# The defaults carry the blouse of the bundled demo set onto the doll.
 # Passes when the viewer ends with status 0 and the picture after the drag
 # differs from the one before. Without Xvfb or xdotool the test is skipped
 # with status 77.
@@ -19,10 +20,10 @@ fi
 binary=$1
 set_path=$2
 out_dir=$3
-from_x=${4:-320}
-from_y=${5:-240}
-to_x=${6:-400}
-to_y=${7:-300}
+from_x=${4:-100}
+from_y=${5:-120}
+to_x=${6:-320}
+to_y=${7:-190}
 
 for tool in Xvfb xdotool; do
   if ! command -v "$tool" > /dev/null 2>&1; then

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -50,40 +51,38 @@ std::string Normalise(const std::string& name) {
 // modification time stays the same (a set of 2000 cels looks names up often).
 // A directory changed in the last two seconds is read afresh every time,
 // because file times are only as fine as the kernel's clock tick.
+// Callers hold their own reference, so a listing stays valid for them while
+// the cache moves on.
+using NameList = std::shared_ptr<const std::vector<std::string>>;
 struct Listing {
   struct timespec mtime;
-  std::vector<std::string> names;
+  NameList names;
 };
 std::map<std::string, Listing>& ListingCache() {
-  static std::map<std::string, Listing> cache;
-  return cache;
+  static auto* cache = new std::map<std::string, Listing>;
+  return *cache;
 }
 
-const std::vector<std::string>* ListDirectory(const std::string& dir) {
+NameList ListDirectory(const std::string& dir) {
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   auto& cache = ListingCache();
   auto it = cache.find(dir);
   if (it != cache.end() && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
       it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
-    return &it->second.names;
+    return it->second.names;
   DIR* d = opendir(dir.c_str());
   if (!d) return nullptr;
-  Listing listing;
-  listing.mtime = st.st_mtim;
-  while (struct dirent* e = readdir(d)) listing.names.push_back(e->d_name);
+  auto names = std::make_shared<std::vector<std::string>>();
+  while (struct dirent* e = readdir(d)) names->push_back(e->d_name);
   closedir(d);
-  std::sort(listing.names.begin(), listing.names.end(), DirectoryOrder);
+  std::sort(names->begin(), names->end(), DirectoryOrder);
   if (cache.size() > 64) cache.clear();
-  if (time(nullptr) - st.st_mtim.tv_sec < 2) {
-    static std::vector<std::string> fresh;
-    fresh = std::move(listing.names);
+  if (time(nullptr) - st.st_mtim.tv_sec < 2)
     cache.erase(dir);
-    return &fresh;
-  }
-  auto& slot = cache[dir];
-  slot = std::move(listing);
-  return &slot.names;
+  else
+    cache[dir] = Listing{st.st_mtim, names};
+  return names;
 }
 
 bool LstatExists(const std::string& path) {
@@ -112,7 +111,7 @@ std::string DosHostPath(const std::string& name) {
       if (resolving && part != "." && part != "..") {
         std::string exact = (out.empty() ? "" : out) + part;
         if (!LstatExists(out.empty() ? part : exact)) {
-          const std::vector<std::string>* names = ListDirectory(base);
+          NameList names = ListDirectory(base);
           bool found = false;
           if (names)
             for (const auto& n : *names)
@@ -367,7 +366,7 @@ std::vector<DosDirEntry> DosFindFiles(const std::string& pattern, bool directori
   std::string mask = slash == std::string::npos ? s : s.substr(slash + 1);
   std::string host = dir.empty() ? "." : DosHostPath(dir);
   if (host.empty()) host = ".";
-  const std::vector<std::string>* names = ListDirectory(host);
+  NameList names = ListDirectory(host);
   if (!names) return result;
   std::string prefix = (host == "." && dir.empty()) ? "" : (host.back() == '/' ? host : host + "/");
   for (const auto& n : *names) {

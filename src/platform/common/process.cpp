@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ bool IsExecutableFile(const std::string& path) {
 // terminal's interrupt and quit keys, as the child is the one they are for;
 // the child gets their default actions.
 int SpawnAndWait(const char* file, char* const argv[], bool searchPath) {
+  // Lets the window follow the display switch the program made for the child.
+  MachinePoll();
   struct sigaction ignore {}, oldInt {}, oldQuit {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

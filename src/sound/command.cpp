@@ -1,0 +1,216 @@
+// Child programs: the command shell, the panic batch file, the editor, the
+// external PCM player, SHELL actions and the commands of cel comments. A
+// child gets the machine as DOS left it (no hooks, the large blocks given
+// back, the text screen unless it prints nothing) and the viewer takes
+// everything back afterwards, so the set goes on exactly where it was.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "fkiss/fkiss.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "setdata/setdata.h"
+#include "sound/sound.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr size_t CommandLineLimit = 255;   // the command line buffer
+constexpr size_t ProgramPathLimit = 127;   // directory + program name
+constexpr size_t BatchLineLimit = 123;     // what the interpreter can be handed
+constexpr int ArgumentLimit = 19;
+constexpr int StatusNotFound = 2;
+constexpr int StatusNotStarted = -1;
+
+// What RunCommand decided to run. `programName` keeps the case it was
+// written in; the lookup itself ignores case.
+struct CommandPlan {
+  std::string programName;
+  std::string programPath;          // host path of the program (or the batch file)
+  std::vector<std::string> words;   // argument vector, words[0] = programPath
+  std::string restOfLine;           // the command line after the program name
+  bool batch = false;
+  bool batchIsProgram = false;      // the batch file is the program itself
+};
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = Upper(c);
+  return text;
+}
+
+bool EndsInBat(const std::string& text) {
+  if (text.size() < 4) return false;
+  std::string tail = UpperCase(text.substr(text.size() - 4));
+  return tail == ".BAT";
+}
+
+// One word of the command line, starting at `p`. Single-quoted runs (and the
+// \' that closes and reopens them) are taken as the shell takes them, so a
+// name that was quoted for the interpreter reaches a program unquoted.
+std::string TakeWord(const std::string& line, size_t& p) {
+  std::string word;
+  bool quoted = false;
+  while (p < line.size() && (quoted || line[p] != ' ')) {
+    char c = line[p++];
+    if (c == '\'') {
+      quoted = !quoted;
+    } else if (!quoted && c == '\\' && p < line.size() && line[p] == '\'') {
+      word += '\'';
+      ++p;
+    } else {
+      word += c;
+    }
+  }
+  return word;
+}
+
+// The first piece runs to the first space and may be empty; the others are
+// separated by runs of spaces. Words past the nineteenth are dropped.
+std::vector<std::string> SplitWords(const std::string& line) {
+  std::vector<std::string> words;
+  size_t p = 0;
+  words.push_back(TakeWord(line, p));
+  while (int(words.size()) < ArgumentLimit) {
+    while (p < line.size() && line[p] == ' ') ++p;
+    if (p >= line.size()) break;
+    words.push_back(TakeWord(line, p));
+  }
+  return words;
+}
+
+// A program path without a "/" would be looked for along PATH again.
+std::string Runnable(const std::string& path) {
+  return path.find('/') == std::string::npos ? "./" + path : path;
+}
+
+// Finds the program: first directory + name, then the current directory
+// and PATH. Returns 0, StatusNotFound, or StatusNotStarted for a command
+// that does not fit the buffers it would have been copied into.
+int PlanCommand(const std::string& directory, const std::string& commandLine,
+                CommandPlan& plan) {
+  if (commandLine.empty()) {
+    plan.programPath = DosCommandInterpreter();
+    plan.words = {plan.programPath};
+    return 0;
+  }
+  if (commandLine.size() > CommandLineLimit) return StatusNotStarted;
+  plan.programName = commandLine.substr(0, commandLine.find(' '));
+  plan.restOfLine = commandLine.substr(plan.programName.size());
+  plan.batch = EndsInBat(commandLine) &&
+               commandLine.find(' ', commandLine.size() - 4) == std::string::npos;
+  plan.batchIsProgram = plan.batch && EndsInBat(plan.programName);
+  if (directory.size() + plan.programName.size() > ProgramPathLimit) return StatusNotStarted;
+
+  std::string fullCommand;
+  if (!plan.programName.empty() && DosFileExists(directory + plan.programName)) {
+    plan.programPath = Runnable(DosHostPath(directory + plan.programName));
+    fullCommand = directory + commandLine;
+  } else {
+    plan.programPath = DosSearchProgram(plan.programName);
+    if (plan.programPath.empty()) return StatusNotFound;
+    fullCommand = commandLine;
+  }
+  if (plan.batch && fullCommand.size() > BatchLineLimit) return StatusNotStarted;
+  plan.words = SplitWords(commandLine);
+  plan.words[0] = plan.programPath;
+  return 0;
+}
+
+// A batch file is a script for the interpreter, so it needs no execute
+// permission; a line that merely ends in a batch name is handed to the
+// interpreter whole, as the interpreter of DOS would have been.
+int RunPlanned(const CommandPlan& plan) {
+  if (!plan.batch) return DosRunProgram(plan.programPath, plan.words);
+  if (plan.batchIsProgram) {
+    std::vector<std::string> words = plan.words;
+    std::string interpreter = DosCommandInterpreter();
+    words.insert(words.begin(), interpreter);
+    return DosRunProgram(interpreter, words);
+  }
+  return DosRunShell(DosShellQuote(plan.programPath) + plan.restOfLine);
+}
+
+// Memory that cannot be had back after a child leaves nothing to show the
+// set with: the program ends, giving the cel store back first.
+void TakeMemoryBack() {
+  if (TopUpScratchBuffers()) return;
+  EnterGraphics(0);
+  EmsRelease(StoreHandle);
+  std::exit(1);
+}
+
+int RunChild(const CommandPlan& plan, const std::string& directory, int keepScreen,
+             int changeDirectory) {
+  RemoveTickTimer();
+  ReleaseAllScratchBuffers();
+  std::string previous;
+  if (changeDirectory) {
+    previous = DosCurrentDirectory();
+    ChangeDirectory(directory);
+  }
+  MouseStop();
+  UnhookStopKey();
+  if (!keepScreen) EnterGraphics(0);
+
+  int status = RunPlanned(plan);
+
+  if (!keepScreen) EnterGraphics(1);
+  HookStopKey();
+  MouseResume();
+  if (changeDirectory) ChangeDirectory(previous);
+  TakeMemoryBack();
+  InstallTickTimer();
+  StartTickTimer();
+  return status;
+}
+
+void ReportFailure(int status, const CommandPlan& plan) {
+  std::string message;
+  if (status == StatusNotStarted)
+    message = Sjis("外部コマンドの実行に失敗しました");
+  else
+    message = UpperCase(plan.programName) + Sjis(" が見つかりません！");
+  const char* lines[1] = {message.c_str()};
+  MessageBox(0, 0, 1, lines);
+}
+
+int RunCommandAs(const std::string& directory, const std::string& commandLine, int keepScreen,
+                 int changeDirectory, int showError, bool fromSet) {
+  CommandPlan plan;
+  int planned = PlanCommand(directory, commandLine, plan);
+  if (planned == 0 && fromSet && !AgreeToRun(commandLine)) return CommandSkipped;
+  int status = planned == 0 ? RunChild(plan, directory, keepScreen, changeDirectory) : planned;
+  bool failed = planned != 0 || status == StatusNotStarted;
+  if (failed && showError) ReportFailure(planned != 0 ? planned : status, plan);
+  return status;
+}
+
+}  // namespace
+
+int RunCommand(const std::string& directory, const std::string& commandLine, int keepScreen,
+               int changeDirectory, int showError) {
+  return RunCommandAs(directory, commandLine, keepScreen, changeDirectory, showError, false);
+}
+
+int RunSetCommand(const std::string& directory, const std::string& commandLine,
+                  int keepScreen, int changeDirectory, int showError) {
+  return RunCommandAs(directory, commandLine, keepScreen, changeDirectory, showError, true);
+}
+
+int RunActionCommand(const std::string& directory, const std::string& commandLine,
+                     int keepScreen, int changeDirectory, int showError) {
+  return RunCommandAs(directory, commandLine, keepScreen, changeDirectory, showError,
+                      keepScreen == 0);
+}
+
+void ChangeDirectory(const std::string& path) {
+  std::string p = path;
+  if (p.size() >= 2 && p[1] == ':') p.erase(0, 2);   // no drives here
+  if (p.empty()) return;
+  if (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+  DosChangeDirectory(p);
+}
