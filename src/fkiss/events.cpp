@@ -14,7 +14,7 @@
 #include "ui/ui.h"
 
 const FkissServiceRecord FkissDefaultServices = {RedrawRect, SwitchSet, SwitchPalette,
-                                                 RunCommand, PlayWav, IsWavName};
+                                                 RunActionCommand, PlayWav, IsWavName};
 FkissServiceRecord FkissServices = FkissDefaultServices;
 
 namespace {

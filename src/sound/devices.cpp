@@ -1,0 +1,66 @@
+// Which sound device the machine has, and what both drivers do alike with
+// the interrupt controllers.
+#include "platform/console.h"
+#include "platform/pc98.h"
+#include "sound/sound.h"
+#include "sound/sound_devices.h"
+
+uint8_t SoundVector = 0;
+InterruptHandler SavedSoundHandler = nullptr;
+uint8_t SavedSoundMask = 0xFF;
+bool SoundLineUnmasked = false;
+
+namespace {
+
+constexpr long PortWaitLimit = 100000;
+
+bool SlaveVector(uint8_t vector) { return vector >= 0x10; }
+uint16_t MaskPort(uint8_t vector) { return SlaveVector(vector) ? 0x0A : 0x02; }
+uint8_t LineBit(uint8_t vector) {
+  return uint8_t(1 << (SlaveVector(vector) ? vector - 16 : vector - 8));
+}
+
+}  // namespace
+
+void WaitPortBitClear(uint16_t port, uint8_t bit) {
+  for (long i = 0; i < PortWaitLimit && (PortIn(port) & bit); i++) {
+  }
+}
+
+// The mask as it was before the first sound is what the line goes back to
+// at close, so a restored vector never receives this device's interrupts.
+void UnmaskSoundLine() {
+  uint16_t port = MaskPort(SoundVector);
+  uint8_t mask = PortIn(port);
+  if (!SoundLineUnmasked) SavedSoundMask = mask;
+  SoundLineUnmasked = true;
+  PortOut(port, uint8_t(mask & ~LineBit(SoundVector)));
+}
+
+void RestoreSoundLine() {
+  if (!SoundLineUnmasked) return;
+  SoundLineUnmasked = false;
+  uint16_t port = MaskPort(SoundVector);
+  uint8_t bit = LineBit(SoundVector);
+  PortOut(port, uint8_t((PortIn(port) & ~bit) | (SavedSoundMask & bit)));
+}
+
+int SoundInit() {
+  if (SoundDevice != 0) SoundClose();
+  SoundDevice = 0;
+  if (Board86Init()) {
+    SoundDevice = 1;
+  } else if (WssInit()) {
+    SoundDevice = 2;
+  } else {
+    ConsoleWrite(StdOut, "PC9801-86 or WSS not detected\n");
+    return -1;
+  }
+  return 0;
+}
+
+void SoundClose() {
+  if (SoundDevice == 1) Board86Close();
+  else if (SoundDevice == 2) WssClose();
+  SoundDevice = 0;
+}

@@ -1,0 +1,281 @@
+// The pop-up menus of the panel: the menu itself, the main menu, the screen
+// modes, the document list, the CNF list with the reload of another CNF,
+// and the two panel commands that go back to the file (undo, the editor).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "fkiss/fkiss.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "setdata/readers.h"
+#include "setdata/setdata.h"
+#include "sound/sound.h"
+#include "ui/menus.h"
+#include "ui/ui.h"
+
+namespace {
+constexpr int EditorCommandLimit = 118;
+
+bool SameNameFolded(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = char(x - 32);
+    if (y >= 'a' && y <= 'z') y = char(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+struct MenuWindow {
+  WindowRect r;
+  const char* const* items;
+};
+
+void DrawItem(const MenuWindow& m, int i, bool inverted) {
+  std::string text = m.items[i] ? m.items[i] : "";
+  int x = m.r.left + 2, y = m.r.top + 2 + 16 * i;
+  if (inverted) std::swap(TextForeground, TextBackground);
+  DrawWrappedText(text.data(), x, y, m.r.left, m.r.top, m.r.right, m.r.bottom);
+  if (inverted) std::swap(TextForeground, TextBackground);
+}
+
+// Names wider than the design's 12 (or 13) columns are common off DOS; the
+// menu grows to the longest so that none runs into the next row.
+int WidestItem(const std::vector<std::string>& names, int least) {
+  int width = least;
+  for (const std::string& n : names) width = std::max(width, int(n.size()));
+  return width;
+}
+
+std::vector<const char*> Pointers(const std::vector<std::string>& names) {
+  std::vector<const char*> items;
+  for (const std::string& n : names) items.push_back(n.c_str());
+  return items;
+}
+
+void LoadFailed() { ConsoleWrite(StdErr, "\a\n"); }
+
+// Loads the CNF named by CnfName into freshly released tables, as the
+// start-up sequence does; a store that runs out is restarted once.
+int LoadCnf() {
+  if ((ModeFlags & ModeNoSharing) && RestartStore() != 0) return 1;
+  if (CountingPass() != 0) return 1;
+  TopUpScratchBuffers();
+  int status = ParsePass();
+  if (status == 32 && !(ModeFlags & ModeNoSharing)) {
+    if (RestartStore() != 0) return 1;
+    status = ParsePass();
+    if (status == 0) ConsoleWrite(StdErr, "\x1b[1A\x1b[K");
+  }
+  return status == 0 ? 0 : 1;
+}
+}  // namespace
+
+int PopupMenu(const char* const* items, int count, int width) {
+  if (count <= 0) return -1;
+  const uint16_t foreground = TextForeground, background = TextBackground;
+  width = std::min(width, ScreenWidth / 8 - 1);
+  const int w = (width * 8 + 4 + 3) & ~3;
+  int h = count * 16 + 4;
+  // Items that do not fit the scratch buffers (or the screen) are dropped
+  // from the end rather than failing the menu.
+  while (count > 1 && (PopupBytes(int16_t(w), int16_t(h)) >= int32_t(ScratchBufferCount) * 65000 ||
+                       h > ScreenHeight)) {
+    h -= 16;
+    --count;
+  }
+
+  int16_t px, py;
+  GetPointer(px, py);
+  MenuWindow m{{std::max(0, px - w), std::max(0, py - 2), 0, 0}, items};
+  m.r.right = m.r.left + w - 1;
+  m.r.bottom = m.r.top + h - 1;
+  if (m.r.right >= ScreenWidth) {
+    m.r.left = 0;
+    m.r.right = w - 1;
+  }
+  if (m.r.bottom >= ScreenHeight) {
+    m.r.top = 0;
+    m.r.bottom = h - 1;
+  }
+  OpenPopup(m.r.left, m.r.top, m.r.right, m.r.bottom);
+  for (int i = 0; i < count; ++i) DrawItem(m, i, false);
+  SetPointerRange(int16_t(m.r.left + 2), int16_t(m.r.top + 2), int16_t(m.r.right - 2),
+                  int16_t(m.r.bottom - 2));
+  SetPointer(int16_t(m.r.right - 2), int16_t(m.r.top + 2));
+  // The click that opened the menu is still held.
+  while (LeftButtonDown() && !MachineQuitRequested()) {
+    GetPointer(px, py);
+    ShowCursorAt(px, py);
+  }
+
+  int highlighted = -1, item = 0;
+  for (;;) {
+    GetPointer(px, py);
+    item = std::clamp((py - (m.r.top + 2)) / 16, 0, count - 1);
+    if (MachineQuitRequested() || AnyButtonDown()) break;
+    if (item != highlighted) {
+      if (highlighted >= 0) DrawItem(m, highlighted, false);
+      DrawItem(m, item, true);
+      highlighted = item;
+    }
+    ShowCursorAt(px, py);
+  }
+  const int result = (MachineQuitRequested() || RightButtonDown()) ? -1 : item;
+  ClosePopup(m.r.left, m.r.top, m.r.right, m.r.bottom);
+  SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
+  ClearTicks();
+  TextForeground = foreground;
+  TextBackground = background;
+  return result;
+}
+
+int MainMenu() {
+  static const char* const Items[4] = {"Quit  ", "Save  ", "Shell ", "Cancel"};
+  int result = PopupMenu(Items, 4, 6);
+  if (result == 1) {
+    // The error stream is hidden behind the graphics screen: the user learns
+    // of a failed save here, before the program may end after it.
+    if (WriteCnf(ViewOrigin.x, ViewOrigin.y) != 0) {
+      const char* lines[1] = {"Error in writing cnf file"};
+      MessageBox(0, 0, 1, lines);
+    }
+    if (ModeFlags & ModeEndAfterSave) result = 0;
+  } else if (result == 2) {
+    RunCommand(SetDirectory, "", 0, 0, 1);
+  }
+  return result;
+}
+
+void ScreenModeMenu() {
+  char texts[3][32];
+  for (int i = 0; i < 3; ++i) {
+    const DisplayModeRow& row = DisplayModeTable[i];
+    std::snprintf(texts[i], sizeof texts[i], " %3d x %-3d %s", int(row.width), int(row.height),
+                  row.label);
+    if (row.modeWord == uint16_t(DisplayMode)) texts[i][0] = '*';
+  }
+  const char* const items[4] = {texts[0], texts[1], texts[2], " Cancel"};
+  int choice = PopupMenu(items, 4, int(std::strlen(texts[0])));
+  if (choice < 0 || choice == 3) return;
+  ChangeScreenMode(DisplayModeTable[choice].modeWord);
+}
+
+void ChangeScreenMode(uint16_t mode) {
+  if (mode == uint16_t(DisplayMode)) return;
+  // Set first, so that a mode the BIOS refuses leaves its fallback here.
+  DisplayMode = int16_t(mode);
+  SetDisplayMode(mode);
+  for (int slot = 1; slot < ObjectCount; ++slot)
+    for (int s = 0; s < SetCount && s < MaxSets; ++s) {
+      ObjectTable[slot].x[s] = int16_t(ObjectTable[slot].x[s] - ViewOrigin.x);
+      ObjectTable[slot].y[s] = int16_t(ObjectTable[slot].y[s] - ViewOrigin.y);
+    }
+  // Laid out again, but the set does not start over: no INITIALIZE, BEGIN,
+  // SET or COL.
+  const uint16_t kept = ModeFlags;
+  ModeFlags = uint16_t(ModeFlags & ~ModeFkiss);
+  LayoutView();
+  ModeFlags = kept;
+}
+
+std::vector<std::string> DocumentNames() {
+  static const char* const Excluded[] = {".CEL", ".KCF", ".CNF", ".LZH", ".MAG", ".$$$"};
+  std::vector<std::string> names;
+  for (const DosDirEntry& e : DosFindFiles(SetDirectory + "*.*", false)) {
+    const std::string extension = DosSplitPath(e.name).extension;
+    bool excluded = false;
+    for (const char* x : Excluded) excluded = excluded || SameNameFolded(extension, x);
+    if (excluded) continue;
+    names.push_back(e.name);
+    if (int(names.size()) == MenuNameLimit) break;
+  }
+  return names;
+}
+
+void DocumentList() {
+  const std::vector<std::string> names = DocumentNames();
+  if (names.empty()) {
+    const char* lines[1] = {Sjis("ドキュメントはありません")};
+    MessageBox(0, 0, 1, lines);
+    return;
+  }
+  const std::vector<const char*> items = Pointers(names);
+  int choice = PopupMenu(items.data(), int(items.size()), WidestItem(names, 12));
+  if (choice >= 0) ViewDocument(SetDirectory, names[size_t(choice)], 0, 0, 80, 0);
+}
+
+std::vector<std::string> CnfMenuItems() {
+  std::vector<std::string> items;
+  for (const DosDirEntry& e : DosFindFiles(SetDirectory + "*.CNF", false)) {
+    items.push_back((SameNameFolded(e.name, CnfName) ? "*" : " ") + e.name);
+    if (int(items.size()) == MenuNameLimit) break;
+  }
+  return items;
+}
+
+int LoadOtherCnf() {
+  const std::vector<std::string> names = CnfMenuItems();
+  const std::vector<const char*> items = Pointers(names);
+  int choice = PopupMenu(items.data(), int(items.size()), WidestItem(names, 13));
+  if (choice < 0) return 0;
+  CnfName = names[size_t(choice)].substr(1);
+
+  ReleaseAllScratchBuffers();
+  FreeSetTables();
+  if (ModeFlags & ModeFkiss) {
+    RemoveTickTimer();
+    FkissRelease();
+    ModeFlags = uint16_t(ModeFlags & ~ModeFkiss);
+  }
+  // The panel loses its highlights before it is set up for the new CNF.
+  ToggleButtonHighlight(0, CurrentSet);
+  ToggleButtonHighlight(1, SetPalette[CurrentSet]);
+  if (LoadCnf() != 0) {
+    LoadFailed();
+    return 1;
+  }
+  SetUpPanel();
+  LayoutView();
+  if (ModeFlags & ModeFkiss) StartTickTimer();
+  return 0;
+}
+
+void RestorePositions() {
+  const uint8_t group = SetPalette[CurrentSet];
+  ToggleButtonHighlight(1, SetPalette[CurrentSet]);
+  const int status = RevertSet(CurrentSet);
+  ToggleButtonHighlight(1, SetPalette[CurrentSet]);
+  // Only positions read back from the file are in CNF coordinates; after a
+  // failed read they are still where the user left them.
+  if (status == 0)
+    for (int slot = 1; slot < ObjectCount; ++slot) {
+      ObjectTable[slot].x[CurrentSet] = int16_t(ObjectTable[slot].x[CurrentSet] + ViewOrigin.x);
+      ObjectTable[slot].y[CurrentSet] = int16_t(ObjectTable[slot].y[CurrentSet] + ViewOrigin.y);
+    }
+  RedrawView();
+  if (SetPalette[CurrentSet] != group) RedrawPanel();
+  LoadScreenPalette(SetPalette[CurrentSet]);
+}
+
+void RunEditor() {
+  std::string command = EditorCommand;
+  if (command.empty()) {
+    const char* visual = DosGetEnv("VISUAL");
+    const char* editor = DosGetEnv("EDITOR");
+    command = visual && *visual ? visual : editor && *editor ? editor : "vi";
+  }
+  // The editor is the user's own command line; the names come from the set
+  // and are quoted for the command interpreter.
+  for (const DosDirEntry& e : DosFindFiles(SetDirectory + "*.cnf", false)) {
+    command += " " + DosShellQuote(e.name);
+    if (int(command.size()) > EditorCommandLimit) break;
+  }
+  RunCommand(SetDirectory, command, 0, 1, 0);
+}

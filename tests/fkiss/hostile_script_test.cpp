@@ -1,0 +1,82 @@
+// Event scripts built to hang or overflow the engine, run by the whole
+// viewer: set and palette switches that call each other without end, more
+// actions than the macro space holds, one reference fanned out over
+// thousands of cels. Each run ends, with the designed message where there
+// is one.
+#include <string>
+
+#include "fkiss/fkiss.h"
+#include "setdata/set_fixture.h"
+#include "startup/startup.h"
+
+namespace {
+
+class HostileScriptTest : public SetTest {
+ protected:
+  void SetUp() override {
+    SetTest::SetUp();
+    Write("a.cel", OldCel(4, 2, {0x12, 0x34, 0x56, 0x78}));
+    Write("pal.kcf", OldPalette());
+  }
+  void TearDown() override {
+    FkissRelease();
+    SetTest::TearDown();
+  }
+  // The viewer on a set of two objects (in every set) and the script.
+  int Run(const std::string& script, const std::string& cels = "#0 a.cel\n#1 a.cel\n") {
+    Restart();
+    Write("kiss.cnf", "%pal.kcf\n" + cels + "$0 0,0 10,10\n;@EventHandler\n" + script);
+    FakeRequestQuit();
+    return MainSequenceOnSet(dir_, "kiss.cnf");
+  }
+};
+
+TEST_F(HostileScriptTest, SwitchLoopsEndAtTheNestingLimit) {
+  const char* scripts[] = {
+      // Each set switches to the other.
+      ";@initialize() changeset(1)\n;@set(1) changeset(0)\n;@set(0) changeset(1)\n",
+      // A set that switches to itself twice per list: without the stop the
+      // calls would double at every level.
+      ";@set(0) changeset(0) changeset(0)\n",
+      // Through the palette groups and back.
+      ";@begin() changecol(2)\n;@col(2) changeset(0) changecol(2)\n;@set(0) changecol(2)\n",
+  };
+  for (const char* script : scripts) {
+    EXPECT_EQ(Run(script), 0) << script;
+    EXPECT_NE(Out().find("\aFKiSS events nested too deeply\n"), std::string::npos) << script;
+    EXPECT_EQ(Err(), "") << script;
+  }
+}
+
+// More than 16384 bytes of compiled actions: the space runs out, the script
+// is switched off, and the set is still shown (without events).
+TEST_F(HostileScriptTest, MoreActionsThanTheMacroSpaceHolds) {
+  // NOP compiles to one byte, this DEBUG to 122.
+  std::string noops = ";@begin() debug(\"begun\")\n;@initialize()\n";
+  for (int bytes = 0; bytes < 16384 + 100; bytes += 7)
+    noops += ";@ nop() nop() nop() nop() nop() nop() nop()\n";
+  std::string texts = ";@initialize()\n";
+  const std::string long120(120, 'x');
+  for (int bytes = 0; bytes < 16384 + 100; bytes += 122) texts += ";@ debug(\"" + long120 + "\")\n";
+  texts += ";@begin() debug(\"begun\")\n";
+  for (const std::string* script : {&noops, &texts}) {
+    EXPECT_EQ(Run(*script), 0);
+    EXPECT_NE(Err().find("\aOut of macro space\n"), std::string::npos);
+    EXPECT_EQ(ModeFlags & ModeFkiss, 0);
+    EXPECT_EQ(Out().find("begun"), std::string::npos) << "no event runs once the space ran out";
+  }
+}
+
+// One object of 2952 cels: a header registers every cel it may, and an action
+// naming it is stored once per cel as far as the space allows.
+TEST_F(HostileScriptTest, OneObjectOfEveryCel) {
+  std::string cels;
+  for (int i = 0; i < 2952; ++i) cels += "#0 a.cel\n";
+  EXPECT_EQ(Run(";@initialize() map(#0) altmap(\"a.cel\") move(#0,3,3)\n"
+                ";@press(#0) unmap(#0) timer(1,10)\n;@alarm(1) changeset(0)\n",
+                cels),
+            0);
+  EXPECT_EQ(Err(), "");
+  EXPECT_NE(Out().find("Used Cells  : 2952\n"), std::string::npos);
+}
+}  // namespace

@@ -1,0 +1,74 @@
+// Saving onto a disk that fills up: whichever byte of the save is the first
+// that cannot be written, the CNF and its .BAK keep what they held, no
+// half-written file is left beside them, and the next save succeeds.
+#include <string>
+#include <vector>
+
+#include "set_fixture.h"
+#include "setdata/cnf_writer.h"
+
+namespace {
+
+constexpr int OriginX = 96, OriginY = 40;
+
+class HostileSaveTest : public SetTest {
+ protected:
+  void TearDown() override {
+    CnfWriteFailAfter = -1;
+    SetTest::TearDown();
+  }
+  void Load() {
+    if (StoreHandle == 0) OpenStore();
+    ASSERT_EQ(CountCelFiles(), 0);
+    ASSERT_EQ(CountingPass(), 0);
+    ASSERT_EQ(ParsePass(), 0);
+    for (int slot = 1; slot < ObjectCount; ++slot)
+      for (int s = 0; s < SetCount; ++s) {
+        ObjectTable[slot].x[s] = int16_t(ObjectTable[slot].x[s] + OriginX + 7);
+        ObjectTable[slot].y[s] = int16_t(ObjectTable[slot].y[s] + OriginY);
+      }
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const DosDirEntry& e : DosFindFiles(dir_ + "*.*", false)) names.push_back(e.name);
+    return names;
+  }
+};
+
+TEST_F(HostileSaveTest, TheDiskFillsAtEveryByteOfTheSave) {
+  std::string cnf = "; a set with a head and a tail\n(640,400)\n";
+  for (int i = 0; i < 24; ++i) cnf += "#" + std::to_string(i) + " a.cel :0 1 ; cel " + std::to_string(i) + "\n";
+  cnf += "$0";
+  for (int i = 0; i < 24; ++i) cnf += " " + std::to_string(i * 3) + "," + std::to_string(i);
+  cnf += "\n$1 *\n;@EventHandler\n;@initialize() nop()\n";
+  const std::string older = "the previous save\n";
+  Write("a.cel", OldCel(4, 2, {0x12, 0x34, 0x56, 0x78}));
+  Write("kiss.cnf", cnf);
+  Write("kiss.bak", older);
+  Load();
+
+  // What a save writes: the previous contents under .BAK, then the new CNF.
+  CnfWriteFailAfter = 1 << 30;
+  ASSERT_EQ(WriteCnf(OriginX, OriginY), 0);
+  const std::string saved = ReadFile(dir_ + "kiss.cnf");
+  const long total = long(cnf.size() + saved.size());
+  ASSERT_EQ(CnfWriteFailAfter, (1 << 30) - total);
+  Write("kiss.cnf", cnf);
+  Write("kiss.bak", older);
+  const std::vector<std::string> names = Names();
+
+  for (long failAfter = 0; failAfter < total; ++failAfter) {
+    CnfWriteFailAfter = failAfter;
+    ASSERT_EQ(WriteCnf(OriginX, OriginY), 1) << failAfter;
+    ASSERT_EQ(Err(), "Error in writing cnf file\n") << failAfter;
+    ASSERT_EQ(ReadFile(dir_ + "kiss.cnf"), cnf) << failAfter;
+    ASSERT_EQ(ReadFile(dir_ + "kiss.bak"), older) << failAfter;
+    ASSERT_EQ(Names(), names) << failAfter;
+  }
+  CnfWriteFailAfter = total;
+  EXPECT_EQ(WriteCnf(OriginX, OriginY), 0) << "exactly enough room";
+  EXPECT_EQ(ReadFile(dir_ + "kiss.cnf"), saved);
+  EXPECT_EQ(ReadFile(dir_ + "kiss.bak"), cnf);
+  EXPECT_EQ(Err(), "");
+}
+}  // namespace

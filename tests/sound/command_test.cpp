@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "display/display.h"
+#include "fkiss/fkiss.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/fake/fake.h"
+#include "setdata/setdata.h"
+#include "sound/sound.h"
+#include "support/test_support.h"
+#include "ui/ui.h"
+
+namespace {
+
+// A set directory with "rec", a program that appends its working directory
+// and its arguments (each in brackets) to a log, and a COMSPEC stand-in that
+// logs the same way and then hands its arguments to /bin/sh.
+class CommandTest : public ::testing::Test {
+ protected:
+  std::string dir, log, home;
+
+  void SetUp() override {
+    ResetAll();
+    ResetMouseState();
+    ForgetAgreements();
+    home = DosCurrentDirectory();
+    dir = MakeTempDir();
+    log = dir + "log";
+    WriteScript("rec", "");
+    WriteScript("interp", "[ $# -eq 0 ] || exec /bin/sh \"$@\"\n");
+    setenv("COMSPEC", (dir + "interp").c_str(), 1);
+    DisplayMode = 0x310C;
+    StartupDisplayMode = 0x310C;
+    TopUpScratchBuffers();
+    MouseStart();
+    EnterGraphics(1);
+    FakeCrtCalls();
+  }
+
+  void TearDown() override {
+    unsetenv("COMSPEC");
+    DosChangeDirectory(home);
+    MouseStop();
+    ConsoleCapture(false);
+  }
+
+  void WriteScript(const std::string& name, const std::string& tail) {
+    WriteFile(dir + name, "#!/bin/sh\n{ printf '%s' \"" + name +
+                              " $(pwd)\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } "
+                              ">> '" + log + "'\n" + tail);
+    chmod((dir + name).c_str(), 0755);
+  }
+
+  std::string Log() { return ReadFile(log); }
+  std::string Cwd() { return dir.substr(0, dir.size() - 1); }
+};
+
+TEST_F(CommandTest, PassesAtMostNineteenWords) {
+  std::string line = "rec";
+  std::string expected = "rec " + Cwd();
+  for (int i = 1; i < 25; ++i) {
+    line += "  w" + std::to_string(i);
+    if (i < 19) expected += " [w" + std::to_string(i) + "]";
+  }
+  EXPECT_EQ(RunCommand(dir, line, 1, 1, 0), 0);
+  EXPECT_EQ(Log(), expected + "\n");
+}
+
+// A line whose last four characters are ".BAT" in any case goes to the
+// interpreter: a batch file of its own as a script (it needs no execute
+// bit), any other line whole after -c. Everything else runs directly.
+TEST_F(CommandTest, BatchRuleDecidesWhetherTheInterpreterRuns) {
+  WriteFile(dir + "Panic.Bat", "echo \"panic $(pwd) $*\" >> '" + log + "'\n");
+  struct Case {
+    std::string line, expected;
+  } cases[] = {
+      {"panic.bat", "interp " + Cwd() + " [" + dir + "Panic.Bat]\npanic " + Cwd() + " \n"},
+      {"PANIC.BAT a b", "rec-not-run"},
+      {"panic.bat x.BAT", "interp " + Cwd() + " [" + dir + "Panic.Bat] [x.BAT]\npanic " + Cwd() +
+                               " x.BAT\n"},
+      {"rec x.bAt", "interp " + Cwd() + " [-c] ['" + dir + "rec' x.bAt]\nrec " + Cwd() +
+                        " [x.bAt]\n"},
+      {"rec x.bat y", "rec " + Cwd() + " [x.bat] [y]\n"},
+      {"rec a.ba t", "rec " + Cwd() + " [a.ba] [t]\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(log, "");
+    int status = RunCommand(dir, c.line, 1, 1, 0);
+    if (c.expected == "rec-not-run") {
+      // Not a batch line (it ends in "a b"), and the batch file is no program.
+      EXPECT_EQ(status, -1) << c.line;
+      EXPECT_EQ(Log(), "") << c.line;
+      continue;
+    }
+    EXPECT_EQ(status, 0) << c.line;
+    EXPECT_EQ(Log(), c.expected) << c.line;
+  }
+}
+
+TEST_F(CommandTest, StatusTellsWhatHappened) {
+  WriteScript("fails", "exit 3\n");
+  WriteFile(dir + "data", "not a program\n");
+  std::string longName(128 - dir.size(), 'r');
+  struct Case {
+    std::string line;
+    int status;
+  } cases[] = {
+      {"rec", 0},
+      {"fails", 3},
+      {"nowhere-to-be-found x", 2},
+      {"data", -1},                                 // there, but cannot be started
+      {" rec", 2},                                  // the program name is empty
+      {"rec " + std::string(251, 'a'), 0},          // 255 characters fit
+      {"rec " + std::string(252, 'a'), -1},         // 256 do not
+      {longName, -1},                               // directory + program past 127
+      {"rec " + std::string(120, 'b') + ".bat", -1},   // too long for the interpreter
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunCommand(dir, c.line, 1, 1, 0), c.status) << c.line;
+  // Nothing refused for its length reached a program.
+  EXPECT_EQ(Log(), "rec " + Cwd() + "\nfails " + Cwd() + "\nrec " + Cwd() + " [" +
+                       std::string(251, 'a') + "]\n");
+}
+
+TEST_F(CommandTest, ProgramsAreFoundWithoutRegardToCaseAndAlongPath) {
+  EXPECT_EQ(RunCommand(dir, "REC one", 1, 1, 0), 0);
+  const char* oldPath = std::getenv("PATH");
+  std::string savedPath = oldPath ? oldPath : "";
+  setenv("PATH", (dir + ":" + savedPath).c_str(), 1);
+  std::string other = MakeTempDir();
+  EXPECT_EQ(RunCommand(other, "Rec two", 1, 1, 0), 0);
+  setenv("PATH", savedPath.c_str(), 1);
+  std::string otherCwd = other.substr(0, other.size() - 1);
+  EXPECT_EQ(Log(), "rec " + Cwd() + " [one]\nrec " + otherCwd + " [two]\n");
+}
+
+TEST_F(CommandTest, EmptyLineOpensTheInterpreterWhereWeAre) {
+  EXPECT_EQ(RunCommand(dir, "", 0, 0, 1), 0);
+  EXPECT_EQ(Log(), "interp " + home + "\n");
+  EXPECT_EQ(DosCurrentDirectory(), home);
+}
+
+// Around the child: hooks and tick removed, memory given back, the text
+// screen unless the child keeps the screen; all of it back afterwards.
+TEST_F(CommandTest, MachineStateComesBackAfterTheChild) {
+  for (int keepScreen : {0, 1}) {
+    ASSERT_EQ(ScratchBufferCount, 10);
+    EXPECT_EQ(RunCommand(dir, "rec", keepScreen, 1, 0), 0);
+    std::vector<std::string> crt = FakeCrtCalls();
+    EXPECT_EQ(crt.empty(), keepScreen == 1) << keepScreen;
+    EXPECT_TRUE(FakeGraphicsShown()) << keepScreen;
+    EXPECT_EQ(ScratchBufferCount, 10);
+    EXPECT_EQ(DosCurrentDirectory(), home);
+  }
+  EXPECT_EQ(Log(), "rec " + Cwd() + "\nrec " + Cwd() + "\n");
+}
+
+TEST_F(CommandTest, MemoryLostAroundTheChildEndsTheProgram) {
+  FakeSetFarBudget(0);
+  EXPECT_EXIT(RunCommand(dir, "rec", 0, 1, 0), ::testing::ExitedWithCode(1),
+              "Failed in allocating a buffer");
+}
+
+TEST(ChangeDirectoryTest, KeepsTheRootAndDropsOtherTrailingSlashes) {
+  std::string home = DosCurrentDirectory();
+  std::string dir = MakeTempDir();
+  ChangeDirectory("/");
+  EXPECT_EQ(DosCurrentDirectory(), "/");
+  ChangeDirectory(dir);
+  EXPECT_EQ(DosCurrentDirectory() + "/", dir);
+  ChangeDirectory("");
+  EXPECT_EQ(DosCurrentDirectory() + "/", dir);
+  ChangeDirectory("C:/");
+  EXPECT_EQ(DosCurrentDirectory(), "/");
+  DosChangeDirectory(home);
+}
+
+// The SOUND action's external player gets the sound's name as one plain
+// word, whatever the set put into it, with the set directory current.
+class SoundActionTest : public CommandTest {
+ protected:
+  void RunSound(const std::string& name) {
+    ModeFlags |= ModeFkiss;
+    FkissInit();
+    std::string cnf = dir + "sound.cnf";
+    WriteFile(cnf, ";@begin() sound(\"" + name + "\")\n");
+    DosFile* file = DosOpen(cnf, DosReadText);
+    ASSERT_NE(file, nullptr);
+    ParseEventScript(file);
+    DosClose(file);
+    SetDirectory = dir;
+    ConsoleCapture(true);
+    RaiseEvent(EventBegin, 0);
+  }
+  void TearDown() override {
+    RemoveTickTimer();
+    FkissRelease();
+    CommandTest::TearDown();
+  }
+};
+
+TEST_F(SoundActionTest, PlayerGetsTheNameInTheSetDirectory) {
+  PcmPlayer = "rec";
+  RunSound("it's;touch${IFS}x;.bat");
+  EXPECT_EQ(Log(), "rec " + Cwd() + " [it's;touch${IFS}x;.bat]\n");
+  EXPECT_FALSE(DosFileExists(dir + "x"));
+  EXPECT_EQ(ConsoleCaptured(StdOut), "");
+  EXPECT_EQ(DosCurrentDirectory(), home);
+}
+
+TEST_F(SoundActionTest, WithoutAPlayerNothingRunsAndTheLineIsPrinted) {
+  PcmPlayer = "";
+  RunSound("bell.voc");
+  EXPECT_EQ(Log(), "");
+  EXPECT_EQ(ConsoleCaptured(StdOut), " bell.voc\n");
+}
+
+}  // namespace
