@@ -4,6 +4,7 @@
 #include "fkiss/fkiss.h"
 #include "harness.h"
 #include "platform/fake/fake.h"
+#include "platform/machine.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
 
@@ -16,6 +17,7 @@ void PlayOn(const char* card) {
     PlayWav("fuzz.wav");
     for (int i = 0; i < 40 && SoundPlaying; ++i) {
       FakeAdvanceClock(250);
+      MachinePoll();   // the card's interrupt for what it has played
       PollSound();
     }
     StopSound();

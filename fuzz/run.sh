@@ -3,7 +3,8 @@
 # (default 30), all at once, each from its seed corpus plus what earlier runs
 # of this build found. Fails when any target reports a crash, a hang, a leak
 # or a sanitizer finding; the input that did it is left under
-# build-fuzz/artifacts/.
+# build-fuzz/artifacts/. Inputs never reach the terminal: a CNF may name
+# "../../dev/stdin" as a cel file.
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]      (targets without "fuzz_", e.g. cnf cel)
 set -euo pipefail
@@ -17,7 +18,11 @@ if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DPUPALO_FUZZ=ON \
     -DPUPALO_TESTS=OFF -DPUPALO_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --target fuzz_all >/dev/null
+if ! cmake --build "$build" --target fuzz_all >"$build/fuzz-build.log" 2>&1; then
+  tail -30 "$build/fuzz-build.log"
+  echo "fuzz build failed" >&2
+  exit 1
+fi
 
 if [ $# -gt 0 ]; then
   targets=("$@")
@@ -39,7 +44,7 @@ for t in "${targets[@]}"; do
   [ -d "$seeds" ] || seeds=""
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
-    "$build/corpus/$t" $seeds >"$build/logs/$t.log" 2>&1 &
+    "$build/corpus/$t" $seeds </dev/null >"$build/logs/$t.log" 2>&1 &
   pids+=($!)
 done
 

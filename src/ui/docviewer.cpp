@@ -1,7 +1,6 @@
 // The document viewer: a text file cut into display lines and shown in a
 // window that scrolls by lines and pages, by the pointer or the keyboard.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -128,6 +127,10 @@ void ShowDocument(const DocumentText& doc, int columns, int rows) {
     WaitForButtonOrEsc();
   } else {
     SetPointerRange(int16_t(v.r.left), int16_t(v.r.top), int16_t(v.r.right), int16_t(v.r.bottom));
+    // The window opens above and left of the pointer, which would sit on its
+    // lower edge and scroll the first line away at once: it starts inside.
+    SetPointer(int16_t(std::clamp(int(PointerX), v.r.left + 1, v.r.right - 1)),
+               int16_t(std::clamp(int(PointerY), v.r.top + 1, v.r.bottom - 1)));
     for (;;) {
       GetPointer(px, py);
       if (MachineQuitRequested() || AnyButtonDown()) break;

@@ -264,7 +264,7 @@ void RestorePositions() {
   LoadScreenPalette(SetPalette[CurrentSet]);
 }
 
-void RunEditor() {
+std::string EditorCommandLine() {
   std::string command = EditorCommand;
   if (command.empty()) {
     const char* visual = DosGetEnv("VISUAL");
@@ -277,5 +277,7 @@ void RunEditor() {
     command += " " + DosShellQuote(e.name);
     if (int(command.size()) > EditorCommandLimit) break;
   }
-  RunCommand(SetDirectory, command, 0, 1, 0);
+  return command;
 }
+
+void RunEditor() { RunCommand(SetDirectory, EditorCommandLine(), 0, 1, 0); }

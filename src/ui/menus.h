@@ -38,3 +38,7 @@ void FreeDocument(DocumentText& doc);
 constexpr int MenuNameLimit = 24;
 std::vector<std::string> DocumentNames();
 std::vector<std::string> CnfMenuItems();
+
+// The editor's command line: the EDITOR option (else $VISUAL, $EDITOR or
+// vi) followed by the set's CNF names, quoted, until it passes 118 characters.
+std::string EditorCommandLine();

@@ -133,6 +133,7 @@ TEST_F(HostileSetTest, OneFileOnEveryCelLine) {
 TEST_F(HostileSetTest, OverlongAndBinaryLines) {
   const std::string longName(5000, 'N');
   const std::string digits(5000, '9');
+  const char binary[] = "#0 a.cel\n\0\0\xff\xfe\x80\n#1 a.cel\x01\x02\n";
   struct Case {
     const char* what;
     std::string cnf;
@@ -149,7 +150,7 @@ TEST_F(HostileSetTest, OverlongAndBinaryLines) {
          for (int i = 0; i < 20000; ++i) s += " 1,1";
          return s + "\n";
        }(), 0, "kiss.cnf(3): \aSyntax error\n"},
-      {"NUL bytes and high bytes", std::string("#0 a.cel\n\0\0\xff\xfe\x80\n#1 a.cel\x01\x02\n", 28), 0, ""},
+      {"NUL bytes and high bytes", std::string(binary, sizeof binary - 1), 0, ""},
       {"a play area of one number", "(640\n#0 a.cel\n", 1, "kiss.cnf(1): Bad format\n"},
   };
   for (const Case& c : cases) {

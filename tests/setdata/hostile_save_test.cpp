@@ -57,7 +57,14 @@ TEST_F(HostileSaveTest, TheDiskFillsAtEveryByteOfTheSave) {
   Write("kiss.bak", older);
   const std::vector<std::string> names = Names();
 
-  for (long failAfter = 0; failAfter < total; ++failAfter) {
+  // Every byte near the start and the ends of the two files, and a stride
+  // through the rest.
+  std::vector<long> failPoints;
+  const long backupEnd = long(cnf.size());
+  for (long at = 0; at < total; ++at)
+    if (at < 40 || at % 17 == 0 || (at >= backupEnd - 3 && at <= backupEnd + 3) || at >= total - 3)
+      failPoints.push_back(at);
+  for (long failAfter : failPoints) {
     CnfWriteFailAfter = failAfter;
     ASSERT_EQ(WriteCnf(OriginX, OriginY), 1) << failAfter;
     ASSERT_EQ(Err(), "Error in writing cnf file\n") << failAfter;

@@ -13,6 +13,7 @@
 #include "setdata/setdata.h"
 #include "sound/sound.h"
 #include "support/test_support.h"
+#include "ui/scene_fixture.h"
 #include "ui/ui.h"
 
 namespace {
@@ -179,15 +180,31 @@ TEST(ChangeDirectoryTest, KeepsTheRootAndDropsOtherTrailingSlashes) {
   DosChangeDirectory(home);
 }
 
-// The SOUND action's external player gets the sound's name as one plain
-// word, whatever the set put into it, with the set directory current.
-class SoundActionTest : public CommandTest {
+// The main menu's "Shell " entry (the third of four items, chosen by the
+// script) opens the interpreter the user named, without asking, in the
+// directory the viewer was started in.
+TEST_F(CommandTest, ShellEntryOfTheMainMenuOpensComspec) {
+  MouseStop();
+  scene::StartScript("wait 20\nmove 300 236\npress left\nwait 20\nrelease left\n");
+  MouseStart();
+  SetPointer(320, 200);
+  SetDirectory = dir;
+  EXPECT_EQ(MainMenu(), 2);
+  EXPECT_EQ(Log(), "interp " + home + "\n");
+  EXPECT_FALSE(MachineQuitRequested());
+  MouseStop();
+  scene::EndScript();
+  MouseStart();
+}
+
+// FKiSS actions that start programs, raised from a one-line script.
+class ActionTest : public CommandTest {
  protected:
-  void RunSound(const std::string& name) {
+  void RaiseAction(const std::string& action) {
     ModeFlags |= ModeFkiss;
     FkissInit();
     std::string cnf = dir + "sound.cnf";
-    WriteFile(cnf, ";@begin() sound(\"" + name + "\")\n");
+    WriteFile(cnf, ";@begin() " + action + "\n");
     DosFile* file = DosOpen(cnf, DosReadText);
     ASSERT_NE(file, nullptr);
     ParseEventScript(file);
@@ -203,20 +220,51 @@ class SoundActionTest : public CommandTest {
   }
 };
 
-TEST_F(SoundActionTest, PlayerGetsTheNameInTheSetDirectory) {
+// The SOUND action's external player gets the sound's name as one plain
+// word, whatever the set put into it, with the set directory current.
+TEST_F(ActionTest, SoundPlayerGetsTheNameInTheSetDirectory) {
   PcmPlayer = "rec";
-  RunSound("it's;touch${IFS}x;.bat");
+  RaiseAction("sound(\"it's;touch${IFS}x;.bat\")");
   EXPECT_EQ(Log(), "rec " + Cwd() + " [it's;touch${IFS}x;.bat]\n");
   EXPECT_FALSE(DosFileExists(dir + "x"));
   EXPECT_EQ(ConsoleCaptured(StdOut), "");
   EXPECT_EQ(DosCurrentDirectory(), home);
 }
 
-TEST_F(SoundActionTest, WithoutAPlayerNothingRunsAndTheLineIsPrinted) {
+TEST_F(ActionTest, WithoutASoundPlayerNothingRunsAndTheLineIsPrinted) {
   PcmPlayer = "";
-  RunSound("bell.voc");
+  RaiseAction("sound(\"bell.voc\")");
   EXPECT_EQ(Log(), "");
   EXPECT_EQ(ConsoleCaptured(StdOut), " bell.voc\n");
+}
+
+// A SHELL action came with the set: the user is asked once per command line
+// (a menu at the pointer: the line, " Run  ", " Skip "), and the answer
+// stands. The script picks the item; a second question would find no
+// script left and end with the machine's quit request.
+TEST_F(ActionTest, ShellActionRunsOnlyWhenAllowedAndAsksOnce) {
+  const struct { int itemY; std::string log; } answers[] = {
+      {198 + 2 + 16 + 4, "rec " + Cwd() + " [hi]\nrec " + Cwd() + " [hi]\n"},   // " Run  "
+      {198 + 2 + 32 + 4, ""},                                                 // " Skip "
+  };
+  for (const auto& a : answers) {
+    MouseStop();
+    ForgetAgreements();
+    WriteFile(log, "");
+    scene::StartScript("wait 20\nmove 300 " + std::to_string(a.itemY) +
+                       "\npress left\nwait 20\nrelease left\n");
+    MouseStart();
+    SetPointer(320, 200);
+    RaiseAction("shell(\"rec hi\")");
+    RaiseEvent(EventBegin, 0);
+    EXPECT_FALSE(MachineQuitRequested()) << "asked twice";
+    EXPECT_EQ(Log(), a.log);
+    RemoveTickTimer();
+    FkissRelease();
+    MouseStop();
+    scene::EndScript();
+    MouseStart();
+  }
 }
 
 }  // namespace

@@ -19,8 +19,8 @@
 //       SHIFT / ROLL UP (Page Down) / ROLL DOWN (Page Up)
 //   [x] Time: the monotonic clock as the 1 ms tick; idle waits sleep in
 //       SDL_WaitEventTimeout; scripted runs on the virtual clock
-//   [ ] Audio output of the sound cards (the sound devices attach to the
-//       machine through vm_devices.h)
+//   [x] Audio output of the sound cards (audio_sdl.cpp; the cards attach to
+//       the machine through vm_devices.h)
 #include <time.h>
 
 #include <cstdint>
@@ -116,6 +116,7 @@ bool MachineStart(int, char**) {
 
 void MachineStop() {
   if (!started) return;
+  HostAudioStop();
   HostVideoStop();
   SDL_Quit();
   started = false;

@@ -45,3 +45,8 @@ void HostHandleEvent(const SDL_Event& event, bool scripted);
 // button is held or the pointer pushes against a screen edge.
 void HostSyncPointer(bool scripted);
 void HostReleaseInput();             // focus lost, window hidden
+
+// -------------------------------------------------------------- audio
+// The sound cards' output (audio_sdl.cpp) opens itself with the first
+// sound; this plays out what is queued and closes it, before SDL_Quit.
+void HostAudioStop();
