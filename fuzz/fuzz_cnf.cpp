@@ -1,15 +1,54 @@
 // The CNF reader's two passes and the event-script compiler on one CNF, as
 // the start-up loads it: cel-file count, counting pass, parse pass (which
-// loads the cels and palettes beside it and compiles the ";@" lines), then
-// everything handed back.
+// loads the cels and palettes beside it and compiles the ";@" lines). When a
+// script was compiled, every event it can name is raised once and the timers
+// run, so that the compiled lists are executed too; set and palette switches
+// raise their events as the panel's would, and nothing is drawn or run.
+// Then everything is handed back.
+#include <string>
+
+#include "display/display.h"
 #include "fkiss/fkiss.h"
 #include "harness.h"
-#include "display/display.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
 
+namespace {
+void NoRedraw(int16_t, int16_t, int16_t, int16_t) {}
+void RaiseSet(int set) {
+  if (set >= 0 && set <= 9 && (SetMask >> set & 1)) {
+    CurrentSet = uint8_t(set);
+    RaiseEvent(EventSet, uint16_t(set));
+  }
+}
+void RaiseCol(int group) {
+  if (group >= 0 && group < PaletteGroupCount) RaiseEvent(EventCol, uint16_t(group));
+}
+int NoCommand(const std::string&, const std::string&, int, int, int) { return 1; }
+void NoSound(const std::string&) {}
+bool WavName(const std::string& name) { return name.size() & 1; }
+const FkissServiceRecord QuietServices = {NoRedraw, RaiseSet, RaiseCol, NoCommand, NoSound, WavName};
+
+void RunScript() {
+  RaiseEvent(EventInitialize, 0);
+  RaiseEvent(EventBegin, 0);
+  for (uint16_t n = 0; n < 10; ++n) {
+    RaiseEvent(EventSet, n);
+    RaiseEvent(EventCol, n);
+  }
+  for (uint16_t code = EventPress; code <= PerCelEventBase + 12; ++code)
+    for (uint16_t cel = 1; cel < CelCount && cel < 6; ++cel) RaiseEvent(code, cel);
+  for (int turn = 0; turn < 8; ++turn) {
+    TickCount = uint16_t(TickCount + 700);
+    AdvanceTimers();
+  }
+  RaiseEvent(EventEnd, 0);
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzReset();
+  FkissServices = QuietServices;
   FuzzWriteInput("fuzz.cnf", data, size);
   SetDirectory = FuzzDirectory();
   CnfName = "fuzz.cnf";
@@ -18,7 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (handle <= 255) {
       StoreHandle = handle;
       StorePages = 0;
-      if (CountCelFiles() == 0 && CountingPass() == 0 && TopUpScratchBuffers()) ParsePass();
+      if (CountCelFiles() == 0 && CountingPass() == 0 && TopUpScratchBuffers() &&
+          ParsePass() == 0 && (ModeFlags & ModeFkiss)) {
+        // Positions as LayoutView leaves them, so that moves stay in range.
+        ScreenWidth = 640;
+        ScreenHeight = 480;
+        ViewOrigin = {96, 40};
+        RunScript();
+      }
       EmsRelease(StoreHandle);
     }
   }
@@ -26,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RemoveTickTimer();
   FreeSetTables();
   ReleaseAllScratchBuffers();
+  FkissServices = FkissDefaultServices;
   FuzzDrainConsole();
   return 0;
 }

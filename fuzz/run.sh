@@ -42,8 +42,15 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t"
   seeds="$root/fuzz/corpus/$t"
   [ -d "$seeds" ] || seeds=""
+  case $t in
+    set) dict=cnf ;;
+    cel | palette) dict=kiss ;;
+    *) dict=$t ;;
+  esac
+  dict="$root/fuzz/dict/$dict.dict"
+  if [ -f "$dict" ]; then dict="-dict=$dict"; else dict=""; fi
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" $dict \
     "$build/corpus/$t" $seeds </dev/null >"$build/logs/$t.log" 2>&1 &
   pids+=($!)
 done

@@ -85,7 +85,9 @@ TEST_F(DeviceTest, NoBufferMeansNoDevice) {
     EXPECT_EQ(GetVector(0x14), before);
     EXPECT_EQ(DmaBuffer[0], nullptr);
     EXPECT_EQ(ChunkBuffer, nullptr);
-    if (std::string(c.card) == "wss") EXPECT_EQ(PortIn(0xF40), 0x22);
+    if (std::string(c.card) == "wss") {
+      EXPECT_EQ(PortIn(0xF40), 0x22);
+    }
   }
 }
 
