@@ -78,6 +78,16 @@ void WriteChunkSamples() {
   }
 }
 
+// What the board receives for the chunk in ChunkBuffer.
+uint32_t ChunkFifoBytes() {
+  switch (SampleLayout & 3) {
+    case 0: return 2u * ChunkBytes;
+    case 1: return ChunkBytes;
+    case 2: return ChunkBytes / 2u * 4u;
+    default: return ChunkBytes / 2u * 2u;
+  }
+}
+
 uint8_t ReadInterruptJumper() {
   PortOut(FmBase, 0x0E);
   WaitIo(0x5F, 4);
@@ -159,14 +169,18 @@ void StartBoard86() {
 }
 
 // The last chunk is followed by silence, so that the interrupt that stops
-// the board (and throws away what is left in the FIFO) comes only after the
-// sound itself has played; this holds for a last chunk of full size too.
+// the board (and throws away what is left in the FIFO) comes only once the
+// sound itself has played. When the silence does not fit above the FIFO's
+// level behind the last chunk (a full one, or one nearly full), it goes in
+// with the next interrupt instead: written at once, the FIFO would drop its
+// end, and the stop would then cut off the end of the sound.
 int SendChunk86() {
   uint16_t full = (SampleLayout & 1) ? StereoChunkBytes : MonoChunkBytes;
   if (BuffersReady == 1) {
     WriteChunkSamples();
     BuffersReady = 0;
-    if (ChunkBytes == full && BytesLeft > 0) return 0;
+    bool last = ChunkBytes < full || BytesLeft == 0;
+    if (!last || ChunkFifoBytes() + Board86SilenceBytes > StereoChunkBytes) return 0;
   }
   for (int i = 0; i < Board86SilenceBytes; i++) WriteFifo(0);
   return ChunkBytes < full || BytesLeft == 0 ? 1 : 0;

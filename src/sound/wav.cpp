@@ -90,13 +90,17 @@ uint32_t ReadSamples(uint8_t* to, uint32_t count) {
 void ReadChunk86() {
   uint32_t wanted = ChunkBytes >= BytesLeft ? BytesLeft : ChunkBytes;
   uint32_t got = ReadSamples(ChunkBuffer, wanted);
-  if (ChunkBytes >= BytesLeft || got < wanted) {
-    CloseWavFile();
-    ChunkBytes = uint16_t(got);
-    BytesLeft = 0;
-  } else {
+  if (ChunkBytes < BytesLeft && got == wanted) {
     BytesLeft -= got;
+    BuffersReady = 1;
+    return;
   }
+  CloseWavFile();
+  BytesLeft = 0;
+  // Nothing came: the silence that ends the sound follows the chunk before,
+  // with the next interrupt.
+  if (got == 0) return;
+  ChunkBytes = uint16_t(got);
   BuffersReady = 1;
 }
 
@@ -107,6 +111,11 @@ void FillWssBuffers() {
     uint8_t* buffer = DmaBuffer[FillIndex];
     uint32_t wanted = BytesLeft <= DmaBufferBytes ? BytesLeft : DmaBufferBytes;
     uint32_t got = ReadSamples(buffer, wanted);
+    if (got == 0) {  // the file ended where a buffer would begin
+      CloseWavFile();
+      BytesLeft = 0;
+      break;
+    }
     if (BytesLeft <= DmaBufferBytes || got < wanted) {
       CloseWavFile();
       std::memset(buffer + got, silence, DmaBufferBytes - got);
@@ -117,8 +126,15 @@ void FillWssBuffers() {
     FillIndex = uint16_t(1 - FillIndex);
     BuffersReady++;
   }
-  // Nothing read, nothing to play: the buffer holds an older sound.
-  if (start && BuffersReady > 0) StartWssDma();
+  // Nothing read, nothing to play: the buffer holds an older sound, and no
+  // interrupt would come to end this one.
+  if (BuffersReady == 0) {
+    WssShutDown();
+    CloseWavFile();
+    SoundPlaying = 0;
+  } else if (start) {
+    StartWssDma();
+  }
 }
 
 void Play86(const WavFormat& format) {
@@ -139,14 +155,9 @@ void PlayWss(const WavFormat& format) {
   BuffersReady = 0;
   FillIndex = 0;
   PlayIndex = 0;
-  // An empty data chunk would start a transfer that never ends the sound.
-  if (BytesLeft == 0) {
-    CloseWavFile();
-    return;
-  }
   SoundPlaying = 1;
   FillWssBuffers();
-  if (!WssDmaRequested()) {
+  if (SoundPlaying && !WssDmaRequested()) {
     PlayIndex = 0;
     ConfigureWss(format.rate, format.channels, format.bits);
     StartWssDma();
@@ -194,7 +205,9 @@ void StopSound() {
 void PollSound() {
   if (!SoundPlaying) return;
   if (SoundDevice == 1) {
-    if (BuffersReady != 1 && ChunkBytes != 0) ReadChunk86();
+    // Once the last chunk is read there is nothing more to read; an empty
+    // chunk read then would end the sound before the last one has played.
+    if (BuffersReady != 1 && ChunkBytes != 0 && BytesLeft > 0) ReadChunk86();
   } else if (SoundDevice == 2) {
     if (BuffersReady != 2 && BytesLeft > 0) FillWssBuffers();
   }

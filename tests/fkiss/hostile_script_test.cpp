@@ -1,7 +1,7 @@
 // Event scripts built to hang or overflow the engine, run by the whole
 // viewer: set and palette switches that call each other without end, more
 // actions than the macro space holds, one reference fanned out over
-// thousands of cels. Each run ends, with the designed message where there
+// thousands of cels. Each run ends, with the program's own message where there
 // is one.
 #include <string>
 

@@ -1,6 +1,6 @@
 // Sets as they arrive from outside, damaged or built to hurt: every one is
 // loaded by the whole start-up sequence (and, when it loads, laid out and
-// drawn), and each ends with the designed message or a clear one.
+// drawn), and each ends with the program's message for it or a clear one.
 #include <string>
 
 #include "set_fixture.h"
@@ -85,6 +85,21 @@ TEST_F(HostileSetTest, ExtremeGeometryLoadsAndIsDrawn) {
   EXPECT_NE(Out().find("Used Cells  : 4\n"), std::string::npos);
   EXPECT_EQ(SetWidth, 65535);
   EXPECT_EQ(SetHeight, 65535);
+}
+
+// A cel that claims more pixels than the whole store holds stops the load
+// with the store's message, whatever its format.
+TEST_F(HostileSetTest, CelsClaimingSixtyFiveThousandSquared) {
+  const Bytes claims[] = {KissCel(8, 65535, 65535, 0, 0, Bytes(64, 1)),
+                          KissCel(4, 65535, 65535, 0, 0, Bytes(64, 1)),
+                          OldCel(65535, 65535, Bytes(64, 1))};
+  for (const Bytes& claim : claims) {
+    Write("huge.cel", claim);
+    EXPECT_EQ(Run("%pal.kcf\n#0 a.cel\n#1 huge.cel\n"), 1);
+    const std::string widened = Sjis("セルのファイルが大きすぎます。画面を広げます。");
+    EXPECT_EQ(Err(), "kiss.cnf(3): " + widened + "\nkiss.cnf(3): " + widened +
+                         "\nEMS not enough\n\a\n");
+  }
 }
 
 // A CNF far longer than any real one: the counting pass stops at the cel

@@ -116,19 +116,24 @@ TEST_F(WavTest, OddFmtAndFactSizesAreSkipped) {
   }
 }
 
+// 114688 bytes end the file exactly where a chunk (86) and a buffer (WSS)
+// would begin: the last read finds nothing, and the sound still ends after
+// its last sample, with no silence of a buffer that was never filled.
 TEST_F(WavTest, DataSizeBeyondTheFileEndsWithTheFile) {
   for (const char* card : {"86", "wss"}) {
-    SCOPED_TRACE(card);
-    Restart();
-    ASSERT_EQ(Init(card), 0);
-    WavParts p;
-    p.dataSize = 0xFFFFFFFF;
-    p.data = SampleBytes(40000);
-    Play("long.wav", p);
-    PlayOut(20000);
-    EXPECT_EQ(SoundPlaying, 0);
-    EXPECT_EQ(WavFile, nullptr);
-    EXPECT_EQ(FakeSoundOutput(), Expected(card, p));
+    for (size_t bytes : {size_t(0), size_t(40000), size_t(114688)}) {
+      SCOPED_TRACE(testing::Message() << card << " " << bytes);
+      Restart();
+      ASSERT_EQ(Init(card), 0);
+      WavParts p;
+      p.dataSize = 0xFFFFFFFF;
+      p.data = SampleBytes(bytes);
+      Play("long.wav", p);
+      PlayOut(20000);
+      EXPECT_EQ(SoundPlaying, 0);
+      EXPECT_EQ(WavFile, nullptr);
+      EXPECT_EQ(FakeSoundOutput(), Expected(card, p));
+    }
   }
 }
 

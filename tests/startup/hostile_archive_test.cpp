@@ -48,6 +48,34 @@ TEST_F(HostileArchiveTest, ALinkIsNeverWrittenThrough) {
   EXPECT_EQ(CnfName, "kiss.cnf");
 }
 
+// Archives made on DOS write their paths with backslashes.
+TEST_F(HostileArchiveTest, DosPathsInMemberNamesStayInside) {
+  const std::vector<ArchiveMember> members = {
+      {"..\\..\\up.cel", "up"}, {"C:\\abs.cel", "abs"}, {"\\root.cel", "root"}, {"kiss.cnf", "#\n"}};
+  const struct { int level; const char* option; const char* program; } cases[] = {
+      {0, "/a0", "7z"}, {2, "/a0", "7z"}, {0, "/a1", "lhasa"}, {2, "/a1", "lhasa"}};
+  for (const auto& c : cases) {
+    if (!HaveProgram(c.program)) continue;
+    SCOPED_TRACE(std::string(c.program) + " level " + std::to_string(c.level));
+    ResetAll();
+    ConsoleCapture(true);
+    const std::string tmp = NewDir() + "a/b/";
+    DosMakeDirectory(tmp.substr(0, tmp.size() - 3));
+    DosMakeDirectory(tmp);
+    SetEnv("TMP", tmp);
+    WriteFile(src_ + "dos.lzh", MakeLzh(members, c.level));
+    ASSERT_TRUE(Run({c.option, src_ + "dos.lzh"}));
+    EXPECT_EQ(CnfName, "kiss.cnf");
+    // Nothing beside the work directory, nor in the two directories above.
+    EXPECT_EQ(DosFindFiles(tmp + "*.*", false).size(), 0u);
+    EXPECT_EQ(DosFindFiles(tmp + "../*.*", false).size(), 0u);
+    EXPECT_EQ(DosFindFiles(tmp + "../../*.*", false).size(), 0u);
+    EXPECT_FALSE(DosExists("/abs.cel"));
+    EXPECT_FALSE(DosExists("/root.cel"));
+    RemoveTree(WorkDirectory);
+  }
+}
+
 TEST_F(HostileArchiveTest, TenThousandMembers) {
   std::vector<ArchiveMember> members = {{"kiss.cnf", "#0 m00000.cel\n#1 m09999.cel\n"}};
   for (int i = 0; i < 10000; ++i) {

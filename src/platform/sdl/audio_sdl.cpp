@@ -26,6 +26,9 @@
 namespace {
 
 constexpr uint32_t DrainLimitMs = 10000;
+// A scripted run plays by its virtual clock, far ahead of the device: what
+// lies further ahead than this is let go rather than kept in memory.
+constexpr uint32_t QueueLimitSeconds = 60;
 
 SDL_AudioDeviceID device = 0;
 uint32_t deviceRate = 0;
@@ -108,6 +111,8 @@ void Play(const int16_t* samples, size_t frames, uint32_t rate) {
     queue.insert(queue.end(), cushionFrames * 2, int16_t(0));
   }
   queue.insert(queue.end(), samples, samples + frames * 2);
+  size_t limit = size_t(rate) * QueueLimitSeconds * 2;
+  if (QueuedSamples() > limit) queueHead = queue.size() - limit;
   SDL_UnlockAudioDevice(device);
 }
 
