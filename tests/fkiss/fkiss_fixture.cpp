@@ -109,6 +109,9 @@ uint16_t PerCelSlot(uint16_t code, uint16_t cel) {
 
 void FkissTest::SetUp() {
   ResetAll();
+  // The fake machine has no sound card; the engine's tests look at SOUND
+  // through the recorded services, not at the card probe's message.
+  ModeFlags &= uint16_t(~ModeWavInternal);
   ConsoleCapture(true);
   Log = ServiceLog();
   FkissServices = {LogRedraw, LogSet, LogPalette, LogCommand, LogWav, WavNames};

@@ -23,6 +23,7 @@ class RealScriptsTest : public FkissTest {
     if (sets.empty() || !DosFileExists("/usr/bin/7z")) return false;
     FkissRelease();
     ResetAll();
+    ModeFlags &= uint16_t(~ModeWavInternal);
     ConsoleCapture(true);
     std::string work = MakeTempDir();
     std::string command = "7z e -y -o" + work + " " + sets + "/" + archive + " >/dev/null 2>&1";
