@@ -149,6 +149,12 @@ SEEDS = {
         'sjis': b'\x09' + '日本語のテキストです'.encode('cp932') + b'\n',
         'control': b'\x03' + b'\x01\x02\x1b\x7f\xff\x81\n',
     },
+    'document': {
+        'short': bytes([0, 0, 40, 0, 0]) + b'A short document.\nTwo lines.\n',
+        'scroll': bytes([1, 0, 20, 5, 6, 0, 0, 2, 1, 3, 4]) +
+                  b''.join(b'line %d with\ttabs and more text to wrap\n' % i for i in range(60)),
+        'sjis': bytes([3, 10, 7, 3, 2, 0, 1]) + '日本語の説明書です。\r\n'.encode('cp932') * 20,
+    },
 }
 SEEDS['set'] = dict(SEEDS['cnf'])
 

@@ -106,7 +106,12 @@ bool ComposeCnf(const std::string& path, int originX, int originY, std::string& 
   while (ReadWholeLine(file, line)) {
     if (line[0] == '$') break;
     contents += line;
-    if (line.back() != '\n') contents += '\n';
+    if (line.back() != '\n') {
+      // A last line ending in a lone CR would become CR LF, which the next
+      // reading takes as a plain line end: the CR is its end instead.
+      if (contents.back() == '\r') contents.pop_back();
+      contents += '\n';
+    }
   }
   contents += SetBlocks(originX, originY);
   while (ReadWholeLine(file, line))

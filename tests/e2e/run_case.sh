@@ -10,7 +10,13 @@
 #   args              optional: the command-line arguments, one a line; an
 #                     argument naming a file or directory under SOURCE_DIR
 #                     (such as "demo") is passed as that path
-#   expected-stdout   optional: the standard output, compared exactly
+#   env               optional: NAME=VALUE lines exported for the run; in a
+#                     value, @CASE@ stands for the case directory and @OUT@
+#                     for the output directory
+#   expected-stdout   optional: the standard output, compared exactly once
+#                     the output directory has been written as @OUT@ and
+#                     SOURCE_DIR as @SOURCE@ (in that order, as the output
+#                     directory may lie inside the source tree)
 #   expected-status   optional: the exit status (0 when absent)
 #   *.png             every picture the run must produce in OUT_DIR, with the
 #                     same name; compared byte for byte (the snapshot writer
@@ -47,9 +53,35 @@ if [ -f "$case_dir/args" ]; then
   done < "$case_dir/args"
 fi
 
+# Paths go into sed expressions delimited by "|": as a pattern, every
+# character that a basic regular expression treats specially is escaped; as
+# a replacement, "&", "|" and the backslash.
+sed_pattern() {
+  printf '%s\n' "$1" | sed 's/[].[*^$|\\]/\\&/g'
+}
+sed_replacement() {
+  printf '%s\n' "$1" | sed 's/[&|\\]/\\&/g'
+}
+
+# The environment of the case is exported in a subshell only.
+(
 cd "$out_dir" || exit 2
+if [ -f "$case_dir/env" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    case $line in
+      ''|'#'*) continue ;;
+      *=*) ;;
+      *) echo "e2e.$case_name: bad env line: $line" >&2; exit 2 ;;
+    esac
+    name=${line%%=*}
+    value=$(printf '%s\n' "${line#*=}" |
+      sed "s|@CASE@|$(sed_replacement "$case_dir")|g; s|@OUT@|$(sed_replacement "$out_dir")|g")
+    export "$name=$value" || exit 2
+  done < "$case_dir/env"
+fi
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PUPALO_SCRIPT=$case_dir/run.script \
   "$binary" "$@" > "$out_dir/stdout" 2> "$out_dir/stderr"
+)
 status=$?
 
 failed=0
@@ -68,9 +100,13 @@ if [ "$status" != "$expected_status" ]; then
   cat "$out_dir/stderr" >&2
 fi
 
-if [ -f "$case_dir/expected-stdout" ] && ! cmp -s "$case_dir/expected-stdout" "$out_dir/stdout"; then
-  fail "standard output differs from $case_dir/expected-stdout:"
-  diff "$case_dir/expected-stdout" "$out_dir/stdout" >&2
+if [ -f "$case_dir/expected-stdout" ]; then
+  sed "s|$(sed_pattern "$out_dir")|@OUT@|g; s|$(sed_pattern "$source_dir")|@SOURCE@|g" \
+    "$out_dir/stdout" > "$out_dir/stdout.cmp"
+  if ! cmp -s "$case_dir/expected-stdout" "$out_dir/stdout.cmp"; then
+    fail "standard output differs from $case_dir/expected-stdout:"
+    diff "$case_dir/expected-stdout" "$out_dir/stdout.cmp" >&2
+  fi
 fi
 
 for expected in "$case_dir"/*.png; do

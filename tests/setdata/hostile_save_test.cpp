@@ -78,4 +78,25 @@ TEST_F(HostileSaveTest, TheDiskFillsAtEveryByteOfTheSave) {
   EXPECT_EQ(ReadFile(dir_ + "kiss.bak"), cnf);
   EXPECT_EQ(Err(), "");
 }
+
+// A file from outside may end its last line with a lone carriage return.
+// Saving must not turn it into CR LF, which the next reading would take as
+// a plain line end, so that the second save would differ from the first.
+TEST_F(HostileSaveTest, SavingTwiceGivesTheSameFile) {
+  const std::string cnfs[] = {
+      "; head\r(640,400)\r\n#0 a.cel\r",
+      "#0 a.cel\n[3\r(84,\n43cf\r",
+      "#0 a.cel\n$0 5,5\n; tail\r",
+  };
+  Write("a.cel", OldCel(4, 2, {0x12, 0x34, 0x56, 0x78}));
+  for (const std::string& cnf : cnfs) {
+    Restart();
+    Write("kiss.cnf", cnf);
+    Load();
+    ASSERT_EQ(WriteCnf(OriginX, OriginY), 0);
+    const std::string once = ReadFile(dir_ + "kiss.cnf");
+    ASSERT_EQ(WriteCnf(OriginX, OriginY), 0);
+    EXPECT_EQ(ReadFile(dir_ + "kiss.cnf"), once);
+  }
+}
 }  // namespace

@@ -74,10 +74,17 @@ bool Scripted() {
   return scripted;
 }
 
-bool PollOnce() {
+// The host's event queue is read at most once a millisecond: the program's
+// polling loops ask several times a turn, and each read is a round trip to
+// the display server.
+uint64_t lastPumpMs = ~0ull;
+
+bool PollOnce(bool afterWait = false) {
   bool scripted = Scripted();
   uint32_t elapsed = ElapsedMs(scripted);
-  if (HostVideoUp()) {
+  uint64_t now = SDL_GetTicks64();
+  if (HostVideoUp() && (afterWait || scripted || now != lastPumpMs)) {
+    lastPumpMs = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) HostHandleEvent(event, scripted);
   }
@@ -139,7 +146,7 @@ void MachineWait() {
   } else {
     SDL_Delay(IdleSleepMs);
   }
-  PollOnce();
+  PollOnce(true);
 }
 
 bool MachineQuitRequested() { return VmQuitRequested(); }

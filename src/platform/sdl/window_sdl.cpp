@@ -252,10 +252,11 @@ void HostUpdateWindow() {
   int lines = DisplayLines();
   if (lines != windowLines) SizeWindow(lines);
   uint64_t now = SDL_GetTicks64();
+  // The picture is looked at once per display refresh, changed or not.
   if (!redrawWanted && now - lastPresentMs < uint64_t(refreshMs)) return;
+  lastPresentMs = now;
   if (!PictureChanged(lines)) return;
   redrawWanted = false;
-  lastPresentMs = now;
   ConvertPicture(lines);
   Present(lines);
 }

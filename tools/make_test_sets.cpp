@@ -1,0 +1,291 @@
+// Writes the small doll sets that the end-to-end cases run on, one folder
+// each under the directory named on the command line:
+//
+//   g++ -std=c++20 -O2 -o /tmp/make_test_sets tools/make_test_sets.cpp
+//   mkdir -p tests/e2e/sets/{odd4,pal8,big,events}
+//   /tmp/make_test_sets tests/e2e/sets/
+//
+// Every picture is a pattern in which each column or band has a colour of
+// its own, so that a pixel read from the wrong nibble, the wrong row or the
+// wrong palette shows up as a visible seam in a snapshot.  Unused nibbles
+// at the end of odd-width rows hold a colour that nothing else uses: if it
+// ever reaches the screen, the reader or the compositor drew past the row.
+// The same bytes come out on every run.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using PixelFn = std::function<int(int, int)>;
+
+void Put16(Bytes& b, int v) {
+    b.push_back(uint8_t(v & 0xFF));
+    b.push_back(uint8_t((v >> 8) & 0xFF));
+}
+
+bool Save(const std::string& path, const Bytes& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool SaveText(const std::string& path, const std::string& text) {
+    return Save(path, Bytes(text.begin(), text.end()));
+}
+
+// Rows of (width + 1) / 2 bytes, left pixel high; `spare` fills the low
+// nibble that an odd width leaves over.
+Bytes Pack4(int width, int height, const PixelFn& pixel, int spare) {
+    Bytes out;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; x += 2) {
+            int hi = pixel(x, y) & 15;
+            int lo = x + 1 < width ? pixel(x + 1, y) & 15 : spare;
+            out.push_back(uint8_t(hi << 4 | lo));
+        }
+    }
+    return out;
+}
+
+Bytes KissHeader(int mark, int depth, int a, int b, int c, int d) {
+    Bytes h = {'K', 'i', 'S', 'S', uint8_t(mark), uint8_t(depth), 0, 0};
+    Put16(h, a);
+    Put16(h, b);
+    Put16(h, c);
+    Put16(h, d);
+    h.resize(32, 0);
+    return h;
+}
+
+Bytes OldCel(int width, int height, const PixelFn& pixel, int spare) {
+    Bytes out;
+    Put16(out, width);
+    Put16(out, height);
+    Bytes data = Pack4(width, height, pixel, spare);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+Bytes HeaderCel4(int width, int height, int xOffset, int yOffset, const PixelFn& pixel, int spare) {
+    Bytes out = KissHeader(32, 4, width, height, xOffset, yOffset);
+    Bytes data = Pack4(width, height, pixel, spare);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+Bytes HeaderCel8(int width, int height, int xOffset, int yOffset, const PixelFn& pixel) {
+    Bytes out = KissHeader(32, 8, width, height, xOffset, yOffset);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) out.push_back(uint8_t(pixel(x, y)));
+    }
+    return out;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Headerless palette: 16 colours of 12 bits in each of 10 groups.
+Bytes OldPalette(const std::function<Rgb(int group, int index)>& colour) {
+    Bytes out;
+    for (int g = 0; g < 10; ++g) {
+        for (int i = 0; i < 16; ++i) {
+            Rgb c = colour(g, i);
+            out.push_back(uint8_t((c.r >> 4) << 4 | (c.b >> 4)));
+            out.push_back(uint8_t(c.g >> 4));
+        }
+    }
+    return out;
+}
+
+Bytes Palette24(int colours, int groups, const std::function<Rgb(int group, int index)>& colour) {
+    Bytes out = KissHeader(16, 24, colours, groups, 0, 0);
+    for (int g = 0; g < groups; ++g) {
+        for (int i = 0; i < colours; ++i) {
+            Rgb c = colour(g, i);
+            out.push_back(uint8_t(c.r));
+            out.push_back(uint8_t(c.g));
+            out.push_back(uint8_t(c.b));
+        }
+    }
+    return out;
+}
+
+// Fifteen colours far enough apart to tell at a glance, on a dark grey
+// background; every group turns the wheel one step further, so a group
+// change recolours every 4-bit cel.
+const Rgb Wheel[15] = {
+    {240, 32, 32},  {240, 144, 32}, {240, 240, 32},  {144, 240, 32}, {32, 240, 32},
+    {32, 240, 144}, {32, 240, 240}, {32, 144, 240},  {32, 32, 240},  {144, 32, 240},
+    {240, 32, 240}, {240, 32, 144}, {240, 240, 240}, {128, 128, 128}, {96, 48, 16},
+};
+
+Rgb WheelColour(int group, int index) {
+    if (index == 0) return {48, 48, 48};
+    return Wheel[(index - 1 + group) % 15];
+}
+
+// ---------------------------------------------------------------- the sets
+
+// 4-bit cels of both formats with odd widths, at odd positions and with
+// odd offsets, over one headerless palette.
+bool MakeOdd4(const std::string& dir) {
+    bool ok = Save(dir + "pal.kcf", OldPalette(WheelColour));
+    // Old format, 7 wide: columns 1..7, spare nibble 15 (white).
+    ok &= Save(dir + "col7.cel", OldCel(7, 12, [](int x, int) { return x + 1; }, 13));
+    // Header format, 13 wide with offset (3, 1): columns 12..1, 12, every
+    // other pixel of rows 4 and 5 transparent so the cel behind shows.
+    ok &= Save(dir + "col13.cel", HeaderCel4(13, 10, 3, 1, [](int x, int y) {
+                   if ((y == 4 || y == 5) && x % 2 == 1) return 0;
+                   return 12 - x % 12;
+               }, 13));
+    // One pixel wide: only high nibbles are used.
+    ok &= Save(dir + "line1.cel", OldCel(1, 14, [](int, int y) { return y % 2 ? 8 : 12; }, 13));
+    // A backdrop behind the others, 21 x 15 in the header format.
+    ok &= Save(dir + "back21.cel", HeaderCel4(21, 15, 0, 0, [](int, int) { return 14; }, 13));
+    ok &= SaveText(dir + "odd4.cnf",
+                   "; 4-bit cels of both file formats, with odd widths, odd offsets and\n"
+                   "; odd positions. Colour 13 (white) is only in the unused nibbles.\n"
+                   "%pal.kcf\n"
+                   "(64,40)\n"
+                   "[15\n"
+                   "#0 col7.cel  *0 :0 ; old format, 7 wide\n"
+                   "#1 col13.cel *0 :0 ; header format, 13 wide, offset (3,1)\n"
+                   "#2 line1.cel *0 :0 ; old format, 1 wide\n"
+                   "#3 back21.cel *0 :0 ; header format, 21 wide, behind\n"
+                   "$0 3,5 23,9 47,3 20,8\n");
+    return ok;
+}
+
+// 8-bit cels over two palette files, a headerless 12-bit one and a 24-bit
+// header file with three groups; four sets (3 is left out) with their own
+// palette groups.
+bool MakePal8(const std::string& dir) {
+    bool ok = Save(dir + "wheel.kcf", OldPalette(WheelColour));
+    // 17 colours: colour 0 is dropped on merging, 1..16 become 16..31.
+    ok &= Save(dir + "ramps.kcf", Palette24(17, 3, [](int g, int i) -> Rgb {
+                   int v = i * 15;
+                   if (g == 0) return {255, v, 0};
+                   if (g == 1) return {0, v, 255};
+                   return {v, 255, v / 2};
+               }));
+    // 16 columns of the second file's colours 1..16, a transparent diagonal.
+    ok &= Save(dir + "ramp8.cel", HeaderCel8(16, 12, 0, 0, [](int x, int y) {
+                   return x == y ? 0 : x + 1;
+               }));
+    // Rings of the first file's colours 1..15 as 8-bit values.
+    ok &= Save(dir + "rings8.cel", HeaderCel8(15, 15, 0, 0, [](int x, int y) {
+                   int d = std::max(std::abs(x - 7), std::abs(y - 7));
+                   return d == 7 ? 0 : 1 + d * 2;
+               }));
+    // A 4-bit cel on the second palette file: its values 1..15 land on
+    // 16..30.
+    ok &= Save(dir + "steps4.cel", HeaderCel4(15, 8, 0, 0, [](int x, int) { return x + 1; }, 0));
+    // An old-format 4-bit cel on the first file, 9 wide.
+    ok &= Save(dir + "bars4.cel", OldCel(9, 20, [](int x, int y) { return y < 10 ? x + 1 : 9 - x; }, 13));
+    ok &= SaveText(dir + "pal8.cnf",
+                   "; 8-bit and 4-bit cels over a headerless 12-bit palette (file 0) and\n"
+                   "; a 24-bit header palette with three groups (file 1). Sets 0, 1, 2\n"
+                   "; and 4 are used; 3 is not.\n"
+                   "%wheel.kcf\n"
+                   "%ramps.kcf\n"
+                   "(120,60)\n"
+                   "[13\n"
+                   "#0 ramp8.cel  *1 :0 1 2 4 ; 8-bit on the 24-bit file\n"
+                   "#1 rings8.cel *0 :0 2     ; 8-bit on the 12-bit file\n"
+                   "#2 steps4.cel *1 :1 2 4   ; 4-bit on the 24-bit file\n"
+                   "#3 bars4.cel  *0 :0 1 2 4 ; 4-bit, old format\n"
+                   "$0 4,4 30,4 0,0 60,4\n"
+                   "$1 60,30 * 10,40 100,10\n"
+                   "$2 4,40 50,30 80,4 20,4\n"
+                   "; set 3 is not used: its line only keeps the count\n"
+                   "$0 *\n"
+                   "$5 90,40 * 40,10 4,30\n");
+    return ok;
+}
+
+// A play area of 800 x 600 on a 640 x 480 screen: bands 16 pixels wide
+// along both rulers make every scroll step visible.
+bool MakeBig(const std::string& dir) {
+    bool ok = Save(dir + "pal.kcf", OldPalette(WheelColour));
+    ok &= Save(dir + "hrule.cel", OldCel(800, 8, [](int x, int) { return x / 16 % 12 + 1; }, 13));
+    ok &= Save(dir + "vrule.cel", HeaderCel4(8, 600, 0, 0, [](int, int y) { return y / 16 % 12 + 1; }, 13));
+    ok &= Save(dir + "corner.cel", HeaderCel4(24, 24, 0, 0, [](int x, int y) {
+                   bool frame = x < 3 || y < 3 || x > 20 || y > 20;
+                   return frame ? 13 : 14;
+               }, 0));
+    ok &= Save(dir + "mark.cel", HeaderCel4(17, 17, 0, 0, [](int x, int y) {
+                   return x == 8 || y == 8 ? 13 : 0;
+               }, 0));
+    ok &= SaveText(dir + "big.cnf",
+                   "; A play area larger than the screen, with rulers of 16-pixel bands,\n"
+                   "; frames in the four corners and a cross in the middle.\n"
+                   "%pal.kcf\n"
+                   "(800,600)\n"
+                   "[5\n"
+                   "#0 hrule.cel  :0\n"
+                   "#1 hrule.cel  :0\n"
+                   "#2 vrule.cel  :0\n"
+                   "#3 vrule.cel  :0\n"
+                   "#4 corner.cel :0\n"
+                   "#5 corner.cel :0\n"
+                   "#6 corner.cel :0\n"
+                   "#7 corner.cel :0\n"
+                   "#8 mark.cel   :0\n"
+                   "$0 0,60 0,532 100,0 692,0 0,0 776,0 0,576 776,576 392,292\n");
+    return ok;
+}
+
+// An object fixed with a value of 2 whose mouse events print what they are.
+bool MakeEvents(const std::string& dir) {
+    bool ok = Save(dir + "pal.kcf", OldPalette(WheelColour));
+    ok &= Save(dir + "knob.cel", HeaderCel4(20, 20, 0, 0, [](int x, int y) {
+                   return (x / 4 + y / 4) % 2 ? 3 : 9;
+               }, 0));
+    ok &= Save(dir + "base.cel", HeaderCel4(120, 10, 0, 0, [](int, int) { return 14; }, 0));
+    ok &= SaveText(dir + "events.cnf",
+                   "; The knob is fixed with a value of 2: two tugs free it.\n"
+                   "%pal.kcf\n"
+                   "(160,100)\n"
+                   "[0\n"
+                   "#0.2 knob.cel :0\n"
+                   "#1   base.cel :0\n"
+                   "$0 70,40 20,80\n"
+                   ";@EventHandler\n"
+                   ";@begin() debug(\"BEGIN\")\n"
+                   ";@fixcatch(#0) debug(\"FIXCATCH\")\n"
+                   ";@catch(#0) debug(\"CATCH\")\n"
+                   ";@press(#0) debug(\"PRESS\")\n"
+                   ";@drop(#0) debug(\"DROP\")\n"
+                   ";@fixdrop(#0) debug(\"FIXDROP\")\n"
+                   ";@unfix(#0) debug(\"UNFIX\")\n"
+                   ";@release(#0) debug(\"RELEASE\")\n"
+                   ";@end() debug(\"END\")\n");
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR/\n", argv[0]);
+        return 2;
+    }
+    std::string out = argv[1];
+    if (!out.empty() && out.back() != '/') out += '/';
+    bool ok = MakeOdd4(out + "odd4/");
+    ok &= MakePal8(out + "pal8/");
+    ok &= MakeBig(out + "big/");
+    ok &= MakeEvents(out + "events/");
+    return ok ? 0 : 1;
+}
