@@ -3,13 +3,16 @@
 // into the scratch buffers and then copied onto the screen.
 //
 // Scratch byte 0 means "nothing has covered this pixel yet", so every byte
-// is written at most once and the frontmost opaque pixel wins. Hidden parts
-// of back cels cost a look at a row's coverage bits and nothing else.
+// is written at most once and the frontmost opaque pixel wins. Each row of
+// the rectangle keeps a bit per 16-byte block that has no 0 left; a cel row
+// visits only the blocks whose bit is clear, so hidden parts of back cels
+// cost a test of a few bits and nothing else.
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
 
+#include "display/compositor_blocks.h"
 #include "display/display.h"
 #include "platform/ems.h"
 #include "setdata/setdata.h"
@@ -17,27 +20,17 @@
 
 namespace {
 
-using Vec16 = uint8_t __attribute__((vector_size(16)));
-using Vec2x64 = uint64_t __attribute__((vector_size(16)));
+using namespace compositor;
 
-inline Vec16 Load16(const uint8_t* p) {
-  Vec16 v;
-  std::memcpy(&v, p, 16);
-  return v;
-}
-
-inline void Store16(uint8_t* p, Vec16 v) { std::memcpy(p, &v, 16); }
-
-inline bool AnyLane(Vec16 v) {
-  const Vec2x64 halves = (Vec2x64)v;
-  return (halves[0] | halves[1]) != 0;
-}
-
-// The rectangle being composed and the layout of its bands.
+// The rectangle being composed and the layout of its bands. A row of the
+// rectangle is seen as blocks of 16 scratch bytes; blocks past the 64th
+// (only in rows wider than any screen) have no coverage bit and are always
+// looked at.
 struct Frame {
   int x, y, width, height, right, bottom;
   int rowsPerBand;
-  uint64_t* full;  // per row of the rectangle: its 16-byte blocks with no 0 left
+  uint64_t* full;  // per row: bit b set when block b has no 0 left
+  uint8_t** row;   // per row: its bytes in the scratch buffer of its band
 };
 
 // Where the cel pixels are read from: the store handle's pages as one run.
@@ -48,120 +41,80 @@ struct StoreView {
   size_t size;
 };
 
-// A 4-bit source byte turned into its two colours, the left pixel in the
-// low byte (so that the word's bytes lie in screen order). One table per
-// palette file; rebuilt when that file's PaletteBase changes (a reload of
-// another CNF).
-static_assert(std::endian::native == std::endian::little);
-uint16_t PairColours[MaxPaletteFiles][256];
-int PairColoursBase[MaxPaletteFiles];
-bool PairColoursReady = false;
-
-const uint16_t* PairTableFor(int palette) {
-  if (!PairColoursReady) {
-    std::fill(std::begin(PairColoursBase), std::end(PairColoursBase), -1);
-    PairColoursReady = true;
-  }
-  int base = PaletteBase[palette];
-  if (PairColoursBase[palette] != base) {
-    uint8_t colour[16];
-    colour[0] = 0;
-    for (int v = 1; v < 16; ++v) colour[v] = uint8_t(base - 1 + v);
-    for (int b = 0; b < 256; ++b)
-      PairColours[palette][b] = uint16_t(colour[b >> 4] | colour[b & 15] << 8);
-    PairColoursBase[palette] = base;
-  }
-  return PairColours[palette];
+StoreView CurrentStore() {
+  uint16_t owned = 0;
+  const uint8_t* bytes = EmmHandleMemory(StoreHandle);
+  if (!bytes || EmmGetHandlePages(StoreHandle, owned) != 0) return {nullptr, 0};
+  return {bytes, size_t(std::min(owned, StorePages)) * EmmPageBytes};
 }
 
-// Colours of n cel pixels from cel column `column` of a row, into out.
-void RunColours(uint8_t* out, const uint8_t* row, int column, int n, const uint16_t* pairs) {
-  if (!pairs) {
-    std::memcpy(out, row + column, size_t(n));
-    return;
-  }
-  for (int k = 0; k < n; ++k, ++column)
-    out[k] = uint8_t(pairs[row[column >> 1]] >> ((column & 1) * 8));
+// What the rows of one cel do to rectangle columns [first, last]: the
+// blocks they touch, the lanes of the two end blocks that belong to them,
+// and the cel column under rectangle column 0.
+struct RowSpan {
+  int firstBlock, lastBlock;
+  uint64_t bits;  // the touched blocks that have a coverage bit
+  bool beyondBits;
+  int shortBlock;  // the row's last block when it has fewer than 16 bytes, else -1
+  Vec16 firstLanes, lastLanes;
+  int shift;  // cel column = rectangle column + shift
+};
+
+RowSpan SpanOf(const Frame& f, int first, int last, int shift) {
+  RowSpan s;
+  s.firstBlock = first >> 4;
+  s.lastBlock = last >> 4;
+  s.bits = s.firstBlock >= 64 ? 0 : ~0ull << s.firstBlock;
+  if (s.lastBlock < 63) s.bits &= ~(~0ull << (s.lastBlock + 1));
+  s.beyondBits = s.lastBlock >= 64;
+  s.shortBlock = f.width % 16 ? f.width / 16 : -1;
+  s.firstLanes = LaneRange(first & 15, 15);
+  s.lastLanes = LaneRange(0, last & 15);
+  if (s.firstBlock == s.lastBlock) s.firstLanes = s.lastLanes &= s.firstLanes;
+  s.shift = shift;
+  return s;
 }
 
-inline uint64_t FourPairs(const uint16_t* pairs, const uint8_t* src) {
-  return uint64_t(pairs[src[0]]) | uint64_t(pairs[src[1]]) << 16 |
-         uint64_t(pairs[src[2]]) << 32 | uint64_t(pairs[src[3]]) << 48;
-}
-
-// Colours of the 16 cel pixels from `column`, two pixels (one source byte)
-// at a time, put together in registers. When the run starts on an odd
-// column its first and last pixels come from half a byte each.
-Vec16 BlockColours4(const uint8_t* row, int column, const uint16_t* pairs) {
-  const uint8_t* src = row + (column >> 1);
-  uint64_t low = FourPairs(pairs, src), high = FourPairs(pairs, src + 4);
-  if (column & 1) {
-    const uint64_t last = pairs[src[8]];
-    low = low >> 8 | high << 56;
-    high = high >> 8 | last << 56;
-  }
-  // Built as a vector value, not through memory: a 16-byte load of bytes
-  // just stored in pieces would stall.
-  const Vec2x64 v = {low, high};
-  return (Vec16)v;
-}
-
-// Merges colours into one 16-byte block: only its empty bytes take them.
-// True when the block has no empty byte left.
-inline bool MergeBlock(uint8_t* block, Vec16 colours) {
-  Vec16 d = Load16(block);
-  d |= colours & (Vec16)(d == 0);
-  Store16(block, d);
-  return !AnyLane((Vec16)(d == 0));
-}
-
-// Part of a block, lanes [s, e] of it, or the short last block of a row
-// (`blockBytes` below 16), where a 16-byte access would run past the row.
-bool MergePartBlock(uint8_t* block, int blockBytes, int s, int e, const uint8_t* row, int column,
-                    const uint16_t* pairs) {
-  uint8_t part[16] = {};
-  RunColours(part + s, row, column, e - s + 1, pairs);
-  if (blockBytes == 16) return MergeBlock(block, Load16(part));
+// The short last block of a row whose width is no multiple of 16: a
+// 16-byte access would run into the next row or past the band, so it is
+// merged a byte at a time.
+bool MergeShortBlock(uint8_t* block, int bytes, Vec16 colours) {
+  uint8_t c[16];
+  Store16(c, colours);
   bool covered = true;
-  for (int k = 0; k < blockBytes; ++k) {
-    if (!block[k]) block[k] = part[k];
+  for (int k = 0; k < bytes; ++k) {
+    if (!block[k]) block[k] = c[k];
     covered &= block[k] != 0;
   }
   return covered;
 }
 
-// One cel row over rect columns [first, last] of a scratch row. The row is
-// seen as 16-byte blocks; a bit of `full` marks a block with no empty byte
-// left, so a covered run of the row is passed over with a test of its bits
-// and only blocks that still hold a 0 are looked at. Blocks past the 64th
-// have no bit and are always looked at.
-void MergeCelRow(uint8_t* dst, int width, uint64_t& fullBits, const uint8_t* row,
-                 int celColumnOfFirst, int first, int last, const uint16_t* pairs) {
-  const int b0 = first >> 4, b1 = last >> 4;
-  uint64_t full = fullBits;
-  if (b1 < 64) {
-    const uint64_t range = (b1 == 63 ? ~0ull : (1ull << (b1 + 1)) - 1) & ~((1ull << b0) - 1);
-    if ((full & range) == range) return;
+// Merges block b of one cel row into the scratch row; true when the block
+// is left without an empty byte. Only the two end blocks of the row need
+// their lanes cut to the cel.
+bool MergeCelBlock(uint8_t* dst, int width, const CelBytes& cel, long rowAt, const RowSpan& s,
+                   int b) {
+  const int start = b * 16;
+  Vec16 colours = BlockColours(cel, rowAt, start + s.shift);
+  if (b == s.firstBlock || b == s.lastBlock) {
+    colours &= b == s.firstBlock ? s.firstLanes : s.lastLanes;
+    if (b == s.shortBlock) return MergeShortBlock(dst + start, width - start, colours);
   }
-  const int shift = celColumnOfFirst - first;  // cel column = rect column + shift
-  for (int b = b0; b <= b1; ++b) {
-    const uint64_t bit = b < 64 ? 1ull << b : 0;
-    if (full & bit) continue;
-    const int blockStart = b * 16;
-    const int s = std::max(first, blockStart), e = std::min(last, blockStart + 15);
-    const int blockBytes = std::min(16, width - blockStart);
-    bool covered;
-    if (blockBytes == 16 && e - s == 15) {
-      const int column = blockStart + shift;
-      covered = MergeBlock(dst + blockStart,
-                           pairs ? BlockColours4(row, column, pairs) : Load16(row + column));
-    } else {
-      covered = MergePartBlock(dst + blockStart, blockBytes, s - blockStart, e - blockStart, row,
-                               s + shift, pairs);
-    }
-    if (covered) full |= bit;
+  return MergeBlock(dst + start, colours);
+}
+
+void MergeCelRow(uint8_t* dst, int width, uint64_t& full, const CelBytes& cel, long rowAt,
+                 const RowSpan& s) {
+  uint64_t todo = s.bits & ~full, covered = 0;
+  while (todo) {
+    const int b = std::countr_zero(todo);
+    todo &= todo - 1;
+    covered |= uint64_t(MergeCelBlock(dst, width, cel, rowAt, s, b)) << b;
   }
-  fullBits = full;
+  full |= covered;
+  if (s.beyondBits)
+    for (int b = std::max(64, s.firstBlock); b <= s.lastBlock; ++b)
+      MergeCelBlock(dst, width, cel, rowAt, s, b);
 }
 
 void ComposeCel(const Frame& f, const StoreView& store, int index) {
@@ -178,37 +131,41 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
   const bool nibbles = cel.bitsPerPixel == 4;
   const size_t rowBytes = nibbles ? (cel.width + 1u) / 2 : cel.width;
   if (rowBytes == 0) return;
-  const uint8_t* pixels;
-  size_t available;
+  CelBytes source;
   if (index == 0) {
-    pixels = PanelImage + 4;
-    available = sizeof PanelImage - 4;
+    source.bytes = PanelImage + 4;
+    source.size = long(sizeof PanelImage - 4);
   } else {
-    size_t start = size_t(cel.storePage) * EmmPageBytes + cel.storeOffset;
+    const size_t start = size_t(cel.storePage) * EmmPageBytes + cel.storeOffset;
     if (!store.bytes || start >= store.size) return;
-    pixels = store.bytes + start;
-    available = store.size - start;
+    source.bytes = store.bytes + start;
+    source.size = long(store.size - start);
   }
+  source.nibbles = nibbles;
+  source.colourBase = nibbles ? uint8_t(PaletteBase[cel.palette % MaxPaletteFiles] - 1) : 0;
   // A cel whose bytes run past the store shows only its complete rows.
-  const int rowsPresent = int(std::min<size_t>(available / rowBytes, cel.height));
+  const int rowsPresent = int(std::min<size_t>(size_t(source.size) / rowBytes, cel.height));
 
   const int colFirst = std::max<int>(f.x, cx);
   const int colLast = std::min<int>(f.right, cx + cel.width - 1);
   const int rowFirst = std::max<int>(f.y, cy);
   const int rowLast = std::min<int>({f.bottom, cy + cel.height - 1, cy + rowsPresent - 1});
   if (colFirst > colLast || rowFirst > rowLast) return;
-  const uint16_t* pairs = nibbles ? PairTableFor(cel.palette % MaxPaletteFiles) : nullptr;
+  const RowSpan span = SpanOf(f, colFirst - f.x, colLast - f.x, f.x - cx);
 
-  int band = (rowFirst - f.y) / f.rowsPerBand;
-  int bandRow = (rowFirst - f.y) % f.rowsPerBand;
-  const uint8_t* src = pixels + size_t(rowFirst - cy) * rowBytes;
-  for (int py = rowFirst; py <= rowLast; ++py, src += rowBytes) {
-    MergeCelRow(ScratchBuffers[band] + bandRow * f.width, f.width, f.full[py - f.y], src,
-                colFirst - cx, colFirst - f.x, colLast - f.x, pairs);
-    if (++bandRow == f.rowsPerBand) {
-      bandRow = 0;
-      ++band;
-    }
+  // Most rows of a back cel are hidden already. They are sorted out first,
+  // without a branch per row: the test whether a row has work is the one
+  // that no predictor can guess.
+  static std::vector<int> workRows;
+  workRows.resize(size_t(rowLast - rowFirst + 1));
+  int n = 0;
+  for (int r = rowFirst - f.y; r <= rowLast - f.y; ++r) {
+    workRows[size_t(n)] = r;
+    n += (span.bits & ~f.full[r]) != 0 || span.beyondBits;
+  }
+  for (int k = 0; k < n; ++k) {
+    const int r = workRows[size_t(k)];
+    MergeCelRow(f.row[r], f.width, f.full[r], source, long(r + f.y - cy) * long(rowBytes), span);
   }
 }
 
@@ -217,20 +174,19 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
 void FillPanelStrip(const Frame& f) {
   if (f.y >= ViewOrigin.y) return;
   const int last = std::min<int>(f.bottom, ViewOrigin.y - 1);
-  const uint8_t border = uint8_t(BorderColour);
+  const Vec16 border = Splat16(uint8_t(BorderColour));
+  const int blocks = (f.width + 15) / 16;
   for (int py = f.y; py <= last; ++py) {
-    int rel = py - f.y;
-    uint8_t* row = ScratchBuffers[rel / f.rowsPerBand] + (rel % f.rowsPerBand) * f.width;
-    for (int i = 0; i < f.width; ++i)
-      if (!row[i]) row[i] = border;
+    uint8_t* row = f.row[py - f.y];
+    const uint64_t full = f.full[py - f.y];
+    for (int b = 0; b < blocks; ++b) {
+      if (b < 64 && ((full >> b) & 1)) continue;
+      if (b * 16 + 16 > f.width)
+        MergeShortBlock(row + b * 16, f.width - b * 16, border);
+      else
+        MergeBlock(row + b * 16, border);
+    }
   }
-}
-
-StoreView CurrentStore() {
-  uint16_t owned = 0;
-  const uint8_t* bytes = EmmHandleMemory(StoreHandle);
-  if (!bytes || EmmGetHandlePages(StoreHandle, owned) != 0) return {nullptr, 0};
-  return {bytes, size_t(std::min(owned, StorePages)) * EmmPageBytes};
 }
 
 // Steps from the band layout on, for a rectangle that is already clipped
@@ -246,9 +202,19 @@ void ComposeAndShow(int x, int y, int width, int height) {
     return;
   }
   static std::vector<uint64_t> coverage;
+  static std::vector<uint8_t*> rowStarts;
   coverage.assign(size_t(height), 0);
-  const Frame f{x, y, width, height, x + width - 1, y + height - 1, rows, coverage.data()};
-  for (int b = 0; b < bands; ++b) std::memset(ScratchBuffers[b], 0, size_t(width) * rows);
+  rowStarts.resize(size_t(height));
+  for (int r = 0; r < height; ++r) rowStarts[size_t(r)] = ScratchBuffers[r / rows] + (r % rows) * width;
+  const Frame f{x,    y,    width, height, x + width - 1, y + height - 1, rows, coverage.data(),
+                rowStarts.data()};
+  // Only the rows of the rectangle are cleared: a small rectangle would
+  // otherwise pay for a whole band of 65000 bytes, and the rows below it
+  // are never read.
+  for (int b = 0; b < bands; ++b) {
+    const int bandRows = b == bands - 1 ? height - b * rows : rows;
+    std::memset(ScratchBuffers[b], 0, size_t(width) * bandRows);
+  }
 
   if (CelTable && ObjectTable && CurrentSet < MaxSets) {
     const StoreView store = CurrentStore();

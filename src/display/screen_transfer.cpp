@@ -48,6 +48,19 @@ void GetScreenRect(int x1, int y1, int x2, int y2, uint8_t* destination) {
   }
 }
 
+namespace {
+
+// The cursor box is cut at the right edge of the screen: on the machine its
+// right part would continue at the start of the next line, which here would
+// show as a stray piece of cursor at the left edge.
+void PutCursorBox(int x, int y, const uint8_t* box) {
+  const int w = x > GraphicsLineBytes - 16 ? GraphicsLineBytes - x : 16;
+  if (w <= 0) return;
+  for (int r = 0; r < 16; ++r) PutScreenRect(x, y + r, x + w - 1, y + r, box + 16 * r);
+}
+
+}  // namespace
+
 void ShowCursorAt(int x, int y) {
   if (CursorShown == 1 && x == CursorSavedX && y == CursorSavedY && CursorShapeChanged == 0)
     return;
@@ -56,7 +69,7 @@ void ShowCursorAt(int x, int y) {
   GetScreenRect(x, y, x + 15, y + 15, box);
   std::memcpy(CursorSaveArea, box, sizeof box);
   for (int i = 0; i < 256; ++i) box[i] = uint8_t((box[i] & CursorMask[i]) ^ CursorImage[i]);
-  PutScreenRect(x, y, x + 15, y + 15, box);
+  PutCursorBox(x, y, box);
   CursorSavedX = int16_t(x);
   CursorSavedY = int16_t(y);
   CursorShown = 1;
@@ -64,8 +77,6 @@ void ShowCursorAt(int x, int y) {
 }
 
 void HideCursor() {
-  if (CursorShown == 1)
-    PutScreenRect(CursorSavedX, CursorSavedY, CursorSavedX + 15, CursorSavedY + 15,
-                  CursorSaveArea);
+  if (CursorShown == 1) PutCursorBox(CursorSavedX, CursorSavedY, CursorSaveArea);
   CursorShown = 0;
 }

@@ -98,6 +98,19 @@ std::string SetBlocks(int originX, int originY) {
 
 // The new contents of the CNF: its head up to the first set line, the new
 // blocks, and whatever followed the old blocks but the blocks themselves.
+// Lines come from a text-mode reading, where CR LF became LF, and go out as
+// they are. A line whose text ends in a CR therefore gets CR LF as its end,
+// so that the next reading gives the same line back and saving twice gives
+// the same file.
+void AppendLine(std::string& contents, const std::string& line, bool addEnd) {
+  const bool ended = line.back() == '\n';
+  const size_t text = line.size() - (ended ? 1 : 0);
+  contents.append(line, 0, text);
+  if (!ended && !addEnd) return;
+  if (text > 0 && line[text - 1] == '\r') contents += '\r';
+  contents += '\n';
+}
+
 bool ComposeCnf(const std::string& path, int originX, int originY, std::string& contents) {
   DosFile* file = DosOpen(path, DosReadText);
   if (!file) return false;
@@ -105,17 +118,11 @@ bool ComposeCnf(const std::string& path, int originX, int originY, std::string& 
   std::string line;
   while (ReadWholeLine(file, line)) {
     if (line[0] == '$') break;
-    contents += line;
-    if (line.back() != '\n') {
-      // A last line ending in a lone CR would become CR LF, which the next
-      // reading takes as a plain line end: the CR is its end instead.
-      if (contents.back() == '\r') contents.pop_back();
-      contents += '\n';
-    }
+    AppendLine(contents, line, true);
   }
   contents += SetBlocks(originX, originY);
   while (ReadWholeLine(file, line))
-    if (line[0] != '$' && !IsOldBlockContinuation(line)) contents += line;
+    if (line[0] != '$' && !IsOldBlockContinuation(line)) AppendLine(contents, line, false);
   bool ok = !DosFailed(file);
   DosClose(file);
   return ok;

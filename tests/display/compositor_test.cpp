@@ -263,7 +263,8 @@ TEST(Cursor, DrawsOnceAndRedrawsInPlaceAfterAShapeChange) {
   CursorImage = image;
   ShowCursorAt(630, 470);  // reaches past the right and bottom edges
   EXPECT_EQ(Pixel(630, 470), 0x77);
-  EXPECT_EQ(Pixel(2, 471), 0x77);  // past column 639: the next line's start
+  EXPECT_EQ(Pixel(639, 470), 0x77);
+  EXPECT_EQ(Pixel(2, 471), 0x10);  // cut at column 639, not continued on the next line
 
   GraphicsMemory()[471 * 640 + 631] = 0x55;  // drawn over by someone else
   ShowCursorAt(630, 470);

@@ -79,14 +79,18 @@ TEST_F(HostileSaveTest, TheDiskFillsAtEveryByteOfTheSave) {
   EXPECT_EQ(Err(), "");
 }
 
-// A file from outside may end its last line with a lone carriage return.
-// Saving must not turn it into CR LF, which the next reading would take as
-// a plain line end, so that the second save would differ from the first.
+// Files from outside end their lines in CR LF, a lone CR, or CRs before
+// CR LF. The text reading turns each CR LF into a line feed; whatever was
+// left must go out so that the next reading finds the same lines, or every
+// save would change the file again.
 TEST_F(HostileSaveTest, SavingTwiceGivesTheSameFile) {
   const std::string cnfs[] = {
       "; head\r(640,400)\r\n#0 a.cel\r",
       "#0 a.cel\n[3\r(84,\n43cf\r",
       "#0 a.cel\n$0 5,5\n; tail\r",
+      std::string("#0 a.cel\n 2,\0\r\r", 15),
+      "#0 a.cel\n\r\r\r",
+      "; head\r\r\n#0 a.cel\r\r\n$0 1,1\n; tail\r\r\r\n; end\r",
   };
   Write("a.cel", OldCel(4, 2, {0x12, 0x34, 0x56, 0x78}));
   for (const std::string& cnf : cnfs) {

@@ -1,0 +1,93 @@
+// The compositor's 16-byte blocks: a rectangle row is seen as blocks of 16
+// scratch bytes, and the colours a cel gives one block are put together in
+// a register before they are merged into it. Private to the compositor.
+//
+// Written with the compiler's generic vectors, so the same code is SSE2 on
+// x86-64 and the matching instructions elsewhere.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+namespace compositor {
+
+using Vec16 = uint8_t __attribute__((vector_size(16)));
+using Vec2x64 = uint64_t __attribute__((vector_size(16)));
+
+inline Vec16 Load16(const uint8_t* p) {
+  Vec16 v;
+  std::memcpy(&v, p, 16);
+  return v;
+}
+
+inline void Store16(uint8_t* p, Vec16 v) { std::memcpy(p, &v, 16); }
+
+inline Vec16 Splat16(uint8_t b) {
+  return Vec16{b, b, b, b, b, b, b, b, b, b, b, b, b, b, b, b};
+}
+
+inline bool AnyLane(Vec16 v) {
+  const Vec2x64 halves = (Vec2x64)v;
+  return (halves[0] | halves[1]) != 0;
+}
+
+inline Vec16 EmptyLanes(Vec16 v) { return (Vec16)(v == 0); }
+
+// All ones in lanes [first, last], 0 elsewhere.
+inline Vec16 LaneRange(int first, int last) {
+  const Vec16 lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  return (Vec16)(lane >= Splat16(uint8_t(first))) & (Vec16)(lane <= Splat16(uint8_t(last)));
+}
+
+// Where the pixel bytes of one cel are read from, and how they turn into
+// colours. Reads may reach up to 15 bytes beyond the pixels a block needs
+// (the lanes outside the cel are masked off afterwards), so every read is
+// checked against the bytes that really exist.
+struct CelBytes {
+  const uint8_t* bytes;
+  long size;
+  bool nibbles;
+  uint8_t colourBase;  // PaletteBase - 1 of a 4-bit cel: v becomes v + colourBase
+};
+
+// 16 bytes from byte offset `at`; bytes outside [0, size) read as 0.
+inline Vec16 LoadCelBytes(const CelBytes& cel, long at) {
+  if (at >= 0 && at + 16 <= cel.size) return Load16(cel.bytes + at);
+  uint8_t part[16] = {};
+  for (int k = 0; k < 16; ++k)
+    if (at + k >= 0 && at + k < cel.size) part[k] = cel.bytes[at + k];
+  return Load16(part);
+}
+
+// The colours of 16 neighbouring pixels of a cel row, from cel column
+// `column` on (which may lie left of the cel: those lanes are garbage that
+// the caller masks off). rowAt is the byte offset of the row.
+inline Vec16 BlockColours(const CelBytes& cel, long rowAt, int column) {
+  if (!cel.nibbles) return LoadCelBytes(cel, rowAt + column);
+  // Columns may be negative here; >> rounds down, so the pair index and
+  // the odd/even test stay right.
+  Vec16 pairs = LoadCelBytes(cel, rowAt + (column >> 1));
+  if (column & 1) {
+    // Starting on a low nibble: shift the nibble stream by one so that
+    // every byte again holds a left and a right pixel.
+    const Vec16 next = __builtin_shufflevector(pairs, Vec16{}, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                               12, 13, 14, 15, 16);
+    pairs = (Vec16)(pairs << 4) | (Vec16)(next >> 4);
+  }
+  const Vec16 left = pairs >> 4, right = pairs & 15;
+  const Vec16 v = __builtin_shufflevector(left, right, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21,
+                                          6, 22, 7, 23);
+  // v 0 is transparent; the rest is moved by the palette offset, modulo
+  // 256 as the byte arithmetic gives it.
+  return (Vec16)(v + Splat16(cel.colourBase)) & (Vec16)(v != 0);
+}
+
+// Only the empty bytes of the block take the colours. True when the block
+// has no empty byte left.
+inline bool MergeBlock(uint8_t* block, Vec16 colours) {
+  Vec16 d = Load16(block);
+  d |= colours & EmptyLanes(d);
+  Store16(block, d);
+  return !AnyLane(EmptyLanes(d));
+}
+
+}  // namespace compositor
