@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup build run test test-fast test-asan bench clean
+.PHONY: all setup build run test test-fast test-asan test-fuzz fuzz bench bench-smoke clean
 
 all: build
 
@@ -37,11 +37,25 @@ test-asan: setup
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# The whole suite, then the same suite under the sanitizers.
-test: test-fast test-asan
+# The fuzz targets for a short while, so that they keep building and running;
+# `make fuzz` is the long local run (FUZZ_SECONDS, ten minutes by default).
+FUZZ_SECONDS ?= 600
+test-fuzz: setup
+	@fuzz/run.sh 20
+
+fuzz: setup
+	@fuzz/run.sh $(FUZZ_SECONDS)
+
+# The whole suite, the fuzz targets briefly, then the suite under the sanitizers.
+test: test-fast bench-smoke test-fuzz test-asan
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
 
+# The benchmarks once, briefly, only to see that they still run.
+bench-smoke: build
+	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.01 >/dev/null || exit 1; done
+	@echo "benchmarks run"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) snapshots
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz snapshots

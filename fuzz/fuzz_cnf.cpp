@@ -4,8 +4,6 @@
 // script was compiled, every event it can name is raised once and the timers
 // run, so that the compiled lists are executed too; set and palette switches
 // raise their events as the panel's would, and nothing is drawn or run.
-// Before that, every set is read back from the file (as undo does) and the
-// set is saved twice: the second save must give the file the first gave.
 // Then everything is handed back.
 #include <string>
 
@@ -14,7 +12,6 @@
 #include "harness.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
-#include "support/test_support.h"
 
 namespace {
 void NoRedraw(int16_t, int16_t, int16_t, int16_t) {}
@@ -31,14 +28,6 @@ int NoCommand(const std::string&, const std::string&, int, int, int) { return 1;
 void NoSound(const std::string&) {}
 bool WavName(const std::string& name) { return name.size() & 1; }
 const FkissServiceRecord QuietServices = {NoRedraw, RaiseSet, RaiseCol, NoCommand, NoSound, WavName};
-
-void RevertAndSaveTwice() {
-  for (int s = 0; s < MaxSets; ++s) RevertSet(s);
-  const std::string path = FuzzDirectory() + "fuzz.cnf";
-  if (WriteCnf(0, 0) != 0) return;
-  const std::string once = ReadFile(path);
-  if (WriteCnf(0, 0) != 0 || ReadFile(path) != once) __builtin_trap();
-}
 
 void RunScript() {
   RaiseEvent(EventInitialize, 0);
@@ -70,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       StorePages = 0;
       if (CountCelFiles() == 0 && CountingPass() == 0 && TopUpScratchBuffers() &&
           ParsePass() == 0) {
-        RevertAndSaveTwice();
         if (ModeFlags & ModeFkiss) {
           // Positions as LayoutView leaves them, so that moves stay in range.
           ScreenWidth = 640;

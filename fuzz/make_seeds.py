@@ -157,6 +157,7 @@ SEEDS = {
     },
 }
 SEEDS['set'] = dict(SEEDS['cnf'])
+SEEDS['save'] = dict(SEEDS['cnf'])
 
 
 def main():

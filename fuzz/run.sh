@@ -43,7 +43,7 @@ for t in "${targets[@]}"; do
   seeds="$root/fuzz/corpus/$t"
   [ -d "$seeds" ] || seeds=""
   case $t in
-    set) dict=cnf ;;
+    set | save) dict=cnf ;;
     cel | palette) dict=kiss ;;
     *) dict=$t ;;
   esac

@@ -33,6 +33,14 @@ struct Frame {
   uint8_t** row;   // per row: its bytes in the scratch buffer of its band
 };
 
+// Bits [first, last] of the bit array, as far as they fall in word w.
+uint64_t BitsOfWord(int first, int last, int w) {
+  uint64_t bits = ~0ull;
+  if (w == first >> 6) bits &= ~0ull << (first & 63);
+  if (w == last >> 6) bits &= ~0ull >> (63 - (last & 63));
+  return bits;
+}
+
 // Where the cel pixels are read from: the store handle's pages as one run.
 // Only the pages the store counts as in use are visible, as through the
 // window, which never maps pages at or beyond StorePages.
@@ -49,72 +57,89 @@ StoreView CurrentStore() {
 }
 
 // What the rows of one cel do to rectangle columns [first, last]: the
-// blocks they touch, the lanes of the two end blocks that belong to them,
-// and the cel column under rectangle column 0.
+// blocks they touch and the lanes of each block that belong to the cel
+// (all of them but in the two end blocks).
 struct RowSpan {
   int firstBlock, lastBlock;
-  uint64_t bits;  // the touched blocks that have a coverage bit
-  bool beyondBits;
-  int shortBlock;  // the row's last block when it has fewer than 16 bytes, else -1
-  Vec16 firstLanes, lastLanes;
-  int shift;  // cel column = rectangle column + shift
+  uint64_t bits;       // the touched blocks that have a coverage bit
+  int shortBlock;      // the row's last block when it is touched and short, else -1
+  uint64_t shortBit;   // its coverage bit, if it has one
+  bool beyondBits;     // touches blocks past the 64th
+  const Vec16* lanes;  // per touched block, from firstBlock on
 };
 
-RowSpan SpanOf(const Frame& f, int first, int last, int shift) {
+RowSpan SpanOf(const Frame& f, int first, int last) {
+  static std::vector<Vec16> lanes;
   RowSpan s;
   s.firstBlock = first >> 4;
   s.lastBlock = last >> 4;
-  s.bits = s.firstBlock >= 64 ? 0 : ~0ull << s.firstBlock;
-  if (s.lastBlock < 63) s.bits &= ~(~0ull << (s.lastBlock + 1));
+  s.bits = s.firstBlock < 64 ? BitsOfWord(s.firstBlock, std::min(s.lastBlock, 63), 0) : 0;
+  s.shortBlock = f.width % 16 && s.lastBlock == f.width / 16 ? s.lastBlock : -1;
+  s.shortBit = s.shortBlock >= 0 && s.shortBlock < 64 ? 1ull << s.shortBlock : 0;
   s.beyondBits = s.lastBlock >= 64;
-  s.shortBlock = f.width % 16 ? f.width / 16 : -1;
-  s.firstLanes = LaneRange(first & 15, 15);
-  s.lastLanes = LaneRange(0, last & 15);
-  if (s.firstBlock == s.lastBlock) s.firstLanes = s.lastLanes &= s.firstLanes;
-  s.shift = shift;
+  lanes.assign(size_t(s.lastBlock - s.firstBlock + 1), Splat16(0xFF));
+  lanes.front() = LaneRange(first & 15, 15);
+  lanes.back() &= LaneRange(0, last & 15);
+  s.lanes = lanes.data();
   return s;
 }
 
-// The short last block of a row whose width is no multiple of 16: a
-// 16-byte access would run into the next row or past the band, so it is
-// merged a byte at a time.
-bool MergeShortBlock(uint8_t* block, int bytes, Vec16 colours) {
-  uint8_t c[16];
-  Store16(c, colours);
-  bool covered = true;
-  for (int k = 0; k < bytes; ++k) {
-    if (!block[k]) block[k] = c[k];
-    covered &= block[k] != 0;
-  }
-  return covered;
-}
-
-// Merges block b of one cel row into the scratch row; true when the block
-// is left without an empty byte. Only the two end blocks of the row need
-// their lanes cut to the cel.
-bool MergeCelBlock(uint8_t* dst, int width, const CelBytes& cel, long rowAt, const RowSpan& s,
-                   int b) {
-  const int start = b * 16;
-  Vec16 colours = BlockColours(cel, rowAt, start + s.shift);
-  if (b == s.firstBlock || b == s.lastBlock) {
-    colours &= b == s.firstBlock ? s.firstLanes : s.lastLanes;
-    if (b == s.shortBlock) return MergeShortBlock(dst + start, width - start, colours);
-  }
-  return MergeBlock(dst + start, colours);
-}
-
-void MergeCelRow(uint8_t* dst, int width, uint64_t& full, const CelBytes& cel, long rowAt,
+// One cel row. `at` is the offset of the cel byte that holds the pixel
+// under rectangle column 0 (outside the cel more often than not: only the
+// offsets of the blocks it touches are ever read).
+template <Pixels kind>
+void MergeCelRow(uint8_t* dst, int width, uint64_t& full, const CelBytes& cel, long at,
                  const RowSpan& s) {
+  constexpr int bytesPerBlock = kind == Pixels::Bytes ? 16 : 8;
+  auto colours = [&](int b) {
+    return BlockColours<kind>(cel, at + long(b) * bytesPerBlock) & s.lanes[b - s.firstBlock];
+  };
+  // The blocks with a coverage bit are visited only while they hold a 0;
+  // blocks past the 64th always.
   uint64_t todo = s.bits & ~full, covered = 0;
+  if (todo & s.shortBit) {
+    todo &= ~s.shortBit;
+    if (MergeShortBlock(dst + s.shortBlock * 16, width - s.shortBlock * 16, colours(s.shortBlock)))
+      covered = s.shortBit;
+  }
   while (todo) {
     const int b = std::countr_zero(todo);
     todo &= todo - 1;
-    covered |= uint64_t(MergeCelBlock(dst, width, cel, rowAt, s, b)) << b;
+    covered |= uint64_t(MergeBlock(dst + b * 16, colours(b))) << b;
   }
   full |= covered;
-  if (s.beyondBits)
-    for (int b = std::max(64, s.firstBlock); b <= s.lastBlock; ++b)
-      MergeCelBlock(dst, width, cel, rowAt, s, b);
+  if (!s.beyondBits) return;
+  for (int b = std::max(64, s.firstBlock); b <= s.lastBlock; ++b) {
+    if (b == s.shortBlock)
+      MergeShortBlock(dst + b * 16, width - b * 16, colours(b));
+    else
+      MergeBlock(dst + b * 16, colours(b));
+  }
+}
+
+// The rows [rowFirst, rowLast] of the rectangle that a cel covers.
+template <Pixels kind>
+void MergeCelRows(const Frame& f, const CelBytes& cel, long at, long rowBytes, int rowFirst,
+                  int rowLast, const RowSpan& span) {
+  // Most rows of a back cel are hidden already. They are sorted out first,
+  // without a branch per row: whether a row has work is what no predictor
+  // can guess.
+  static std::vector<int> workRows;
+  workRows.resize(size_t(rowLast - rowFirst + 1));
+  int* const rows = workRows.data();
+  int n = 0;
+  if (span.beyondBits) {
+    for (int r = rowFirst; r <= rowLast; ++r) rows[n++] = r;
+  } else {
+    for (int r = rowFirst; r <= rowLast; ++r) {
+      rows[n] = r;
+      n += (span.bits & ~f.full[r]) != 0;
+    }
+  }
+  for (int k = 0; k < n; ++k) {
+    const int r = rows[k];
+    MergeCelRow<kind>(f.row[r], f.width, f.full[r], cel, at + (r - rowFirst) * rowBytes, span);
+  }
 }
 
 void ComposeCel(const Frame& f, const StoreView& store, int index) {
@@ -123,50 +148,47 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
   const ObjectRecord& obj = ObjectTable[cel.object];
   const uint16_t cx = uint16_t(obj.x[CurrentSet] + cel.xOffset);
   const uint16_t cy = uint16_t(obj.y[CurrentSet] + cel.yOffset);
-  // Compared unsigned: a cel at a negative position lies "far away".
-  if (!(cx <= uint16_t(f.right) && uint16_t(cx + cel.width) > uint16_t(f.x) &&
-        cy <= uint16_t(f.bottom) && uint16_t(cy + cel.height) > uint16_t(f.y)))
-    return;
+  // Compared unsigned: a cel at a negative position lies "far away". Most
+  // cels miss a small rectangle in no pattern a predictor could learn, so
+  // the four tests are one.
+  const bool meets = (cx <= uint16_t(f.right)) & (uint16_t(cx + cel.width) > uint16_t(f.x)) &
+                     (cy <= uint16_t(f.bottom)) & (uint16_t(cy + cel.height) > uint16_t(f.y));
+  if (!meets) return;
 
   const bool nibbles = cel.bitsPerPixel == 4;
-  const size_t rowBytes = nibbles ? (cel.width + 1u) / 2 : cel.width;
+  const long rowBytes = nibbles ? (cel.width + 1L) / 2 : cel.width;
   if (rowBytes == 0) return;
+  const uint8_t colourBase = nibbles ? uint8_t(PaletteBase[cel.palette % MaxPaletteFiles] - 1) : 0;
   CelBytes source;
   if (index == 0) {
-    source.bytes = PanelImage + 4;
-    source.size = long(sizeof PanelImage - 4);
+    source = CelBytesAt(PanelImage + 4, long(sizeof PanelImage - 4), colourBase);
   } else {
     const size_t start = size_t(cel.storePage) * EmmPageBytes + cel.storeOffset;
     if (!store.bytes || start >= store.size) return;
-    source.bytes = store.bytes + start;
-    source.size = long(store.size - start);
+    source = CelBytesAt(store.bytes + start, long(store.size - start), colourBase);
   }
-  source.nibbles = nibbles;
-  source.colourBase = nibbles ? uint8_t(PaletteBase[cel.palette % MaxPaletteFiles] - 1) : 0;
   // A cel whose bytes run past the store shows only its complete rows.
-  const int rowsPresent = int(std::min<size_t>(size_t(source.size) / rowBytes, cel.height));
+  const int rowsPresent = int(std::min<long>(source.size / rowBytes, cel.height));
 
   const int colFirst = std::max<int>(f.x, cx);
   const int colLast = std::min<int>(f.right, cx + cel.width - 1);
   const int rowFirst = std::max<int>(f.y, cy);
   const int rowLast = std::min<int>({f.bottom, cy + cel.height - 1, cy + rowsPresent - 1});
   if (colFirst > colLast || rowFirst > rowLast) return;
-  const RowSpan span = SpanOf(f, colFirst - f.x, colLast - f.x, f.x - cx);
+  const RowSpan span = SpanOf(f, colFirst - f.x, colLast - f.x);
 
-  // Most rows of a back cel are hidden already. They are sorted out first,
-  // without a branch per row: the test whether a row has work is the one
-  // that no predictor can guess.
-  static std::vector<int> workRows;
-  workRows.resize(size_t(rowLast - rowFirst + 1));
-  int n = 0;
-  for (int r = rowFirst - f.y; r <= rowLast - f.y; ++r) {
-    workRows[size_t(n)] = r;
-    n += (span.bits & ~f.full[r]) != 0 || span.beyondBits;
-  }
-  for (int k = 0; k < n; ++k) {
-    const int r = workRows[size_t(k)];
-    MergeCelRow(f.row[r], f.width, f.full[r], source, long(r + f.y - cy) * long(rowBytes), span);
-  }
+  // The cel column under rectangle column 0, and the byte that holds it in
+  // the first row drawn (>> rounds down for a cel right of the rectangle's
+  // start, so the odd/even test stays right too).
+  const int column = f.x - cx;
+  const long rowAt = long(rowFirst - cy) * rowBytes;
+  const int r0 = rowFirst - f.y, r1 = rowLast - f.y;
+  if (!nibbles)
+    MergeCelRows<Pixels::Bytes>(f, source, rowAt + column, rowBytes, r0, r1, span);
+  else if (column & 1)
+    MergeCelRows<Pixels::NibblesOdd>(f, source, rowAt + (column >> 1), rowBytes, r0, r1, span);
+  else
+    MergeCelRows<Pixels::Nibbles>(f, source, rowAt + (column >> 1), rowBytes, r0, r1, span);
 }
 
 // The rows above the play area are the panel strip: what no cel covers

@@ -45,7 +45,7 @@ void DrawItem(const MenuWindow& m, int i, bool inverted) {
   if (inverted) std::swap(TextForeground, TextBackground);
 }
 
-// Names wider than the design's 12 (or 13) columns are common off DOS; the
+// Names wider than the lists' own 12 (or 13) columns are common off DOS; the
 // menu grows to the longest so that none runs into the next row.
 int WidestItem(const std::vector<std::string>& names, int least) {
   int width = least;

@@ -1,0 +1,104 @@
+// The compositor reads cel bytes 16 at a time and keeps its coverage in
+// bits per 16-byte block; these scenes sit where that could go wrong: cels
+// at the two ends of the store, rows too wide for the bits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "display/display.h"
+#include "display/scene.h"
+#include "platform/pc98.h"
+#include "setdata/setdata.h"
+
+namespace {
+
+SceneCel RandomCel(std::mt19937& rng, int bpp, int w, int h, uint16_t object) {
+  SceneCel c;
+  c.bitsPerPixel = uint8_t(bpp);
+  c.width = uint16_t(w);
+  c.height = uint16_t(h);
+  c.object = object;
+  std::vector<uint8_t> px(size_t(w) * h);
+  for (auto& p : px) p = uint8_t(rng() % 3 ? 1 + rng() % (bpp == 4 ? 15 : 255) : 0);
+  c.bytes = PackRows(bpp, w, px);
+  return c;
+}
+
+SceneCel HiddenPanel() {
+  SceneCel panel;
+  panel.bitsPerPixel = 4;
+  panel.width = 8;
+  panel.height = 4;
+  panel.object = 0;
+  panel.sets = 0;
+  return panel;
+}
+
+void ExpectMatchesPainter(int x, int y, int w, int h) {
+  const std::vector<uint8_t> before = ScreenBlock();
+  int ex, ey, ew, eh;
+  ASSERT_TRUE(ExpectedRect(x, y, w, h, ex, ey, ew, eh));
+  RedrawRect(int16_t(x), int16_t(y), int16_t(w), int16_t(h));
+  const std::vector<uint8_t> want = PaintReference(before, ex, ey, ew, eh);
+  const std::vector<uint8_t> got = ScreenBlock();
+  for (size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(int(got[i]), int(want[i])) << "at screen " << i % 640 << "," << i / 640
+                                         << " for rect " << x << "," << y << " " << w << "x" << h;
+}
+
+// One cel starts at the first store byte, the other ends on the last byte
+// of the last page the handle owns: reading a whole block beside either
+// would touch memory the store does not have.
+TEST(RedrawRectBounds, CelsAtBothEndsOfTheStoreAreDrawnExactly) {
+  for (int bpp : {8, 4}) {
+    StartDisplayTest();
+    PaletteBase[0] = 1;
+    std::mt19937 rng{uint32_t(bpp)};
+    SceneCel first = RandomCel(rng, bpp, 13, 6, 1);
+    first.storeAt = 0;
+    SceneCel last = RandomCel(rng, bpp, 11, 5, 2);
+    last.storeAt = uint32_t(2 * 16384 - last.bytes.size());
+    BuildScene({0, 37, 203}, {0, 11, 101}, {HiddenPanel(), first, last});
+    ASSERT_EQ(StorePages, 2) << "the last cel must end on the store's last byte";
+    std::memset(GraphicsMemory(), 0xEE, ScreenImageBytes());
+    for (int x = 0; x < 40; x += 3) ExpectMatchesPainter(x, 8, 52, 12);
+    for (int x = 190; x < 214; x += 5) ExpectMatchesPainter(x, 100, 36, 8);
+  }
+}
+
+// Rows are cut at the store's end: only the complete rows show.
+TEST(RedrawRectBounds, ACelRunningPastTheStoreShowsItsCompleteRows) {
+  StartDisplayTest();
+  SceneCel cel;
+  cel.bitsPerPixel = 8;
+  cel.width = 20;
+  cel.height = 4;
+  cel.bytes.assign(80, 9);
+  cel.storeAt = 16384 - 50;  // rows 0 and 1 in the first page, row 2 split
+  BuildScene({0, 0}, {0, 0}, {HiddenPanel(), cel});
+  StorePages = 1;
+  RedrawRect(0, 0, 32, 4);
+  for (int row = 0; row < 4; ++row)
+    EXPECT_EQ(GraphicsMemory()[row * 640 + 5], row < 2 ? 9 : 0) << "row " << row;
+}
+
+// A row of more than 64 blocks has blocks without a coverage bit; they
+// must still be drawn front to back, short last block included.
+TEST(RedrawRectBounds, RowsWiderThanTheCoverageBitsAreComposed) {
+  StartDisplayTest();
+  ScreenWidth = 1200;
+  ScreenHeight = 40;
+  PaletteBase[1] = 30;
+  std::mt19937 rng(99);
+  SceneCel front = RandomCel(rng, 4, 1150, 12, 1);
+  front.palette = 1;
+  SceneCel back = RandomCel(rng, 8, 1190, 20, 2);
+  BuildScene({0, 7, 0}, {0, 3, 0}, {HiddenPanel(), front, back});
+  std::memset(GraphicsMemory(), 0xEE, ScreenImageBytes());
+  ExpectMatchesPainter(0, 0, 1200, 24);
+  ExpectMatchesPainter(1001, 2, 190, 10);
+  ExpectMatchesPainter(5, 1, 1101, 18);
+}
+
+}  // namespace
