@@ -33,13 +33,8 @@ struct Frame {
   uint8_t** row;   // per row: its bytes in the scratch buffer of its band
 };
 
-// Bits [first, last] of the bit array, as far as they fall in word w.
-uint64_t BitsOfWord(int first, int last, int w) {
-  uint64_t bits = ~0ull;
-  if (w == first >> 6) bits &= ~0ull << (first & 63);
-  if (w == last >> 6) bits &= ~0ull >> (63 - (last & 63));
-  return bits;
-}
+// Bits first to last of a word, 0 <= first <= last <= 63.
+uint64_t RangeBits(int first, int last) { return ~0ull << first & ~0ull >> (63 - last); }
 
 // Where the cel pixels are read from: the store handle's pages as one run.
 // Only the pages the store counts as in use are visible, as through the
@@ -73,7 +68,7 @@ RowSpan SpanOf(const Frame& f, int first, int last) {
   RowSpan s;
   s.firstBlock = first >> 4;
   s.lastBlock = last >> 4;
-  s.bits = s.firstBlock < 64 ? BitsOfWord(s.firstBlock, std::min(s.lastBlock, 63), 0) : 0;
+  s.bits = s.firstBlock < 64 ? RangeBits(s.firstBlock, std::min(s.lastBlock, 63)) : 0;
   s.shortBlock = f.width % 16 && s.lastBlock == f.width / 16 ? s.lastBlock : -1;
   s.shortBit = s.shortBlock >= 0 && s.shortBlock < 64 ? 1ull << s.shortBlock : 0;
   s.beyondBits = s.lastBlock >= 64;
