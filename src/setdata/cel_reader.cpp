@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
+#include "setdata/names.h"
 
 namespace {
 constexpr uint32_t PageBytes = 16384;
@@ -24,12 +25,6 @@ struct CelHeader {
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
-std::string UpperCase(const std::string& text) {
-  std::string upper = text;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return upper;
-}
 
 // 0, or 2 after "Bad Cel file". Bytes missing from a short file read as 0.
 int ReadHeader(DosFile* file, CelHeader& header) {

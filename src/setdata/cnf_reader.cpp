@@ -11,21 +11,13 @@
 #include "setdata/cnf_internal.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
+#include "setdata/names.h"
 
 int ObjectCapacity = 0;
 int CelCapacity = 0;
 int IndexCapacity = 0;
 
 namespace {
-bool BeginsWithMarker(const char* text) {
-  static const char marker[] = "EVENTHANDLER";
-  for (int i = 0; marker[i]; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-    if (c != static_cast<unsigned char>(marker[i])) return false;
-  }
-  return true;
-}
 
 // Refuses a number that names no ObjectIndex entry. 0 when it is usable.
 int CheckObjectNumber(int16_t number) {
@@ -58,7 +50,7 @@ int CountLine(char* line, uint16_t* counters) {
       return 2;
     }
   } else if (line[0] == ';' && line[1] == '@' && !(ModeFlags & ModeFkiss)) {
-    if (BeginsWithMarker(line + 2)) ModeFlags |= ModeFkiss;
+    if (BeginsWithUpper(line + 2, "EVENTHANDLER")) ModeFlags |= ModeFkiss;
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "setdata/setdata.h"
 #include "sound/sound.h"
 #include "ui/ui.h"
+#include "setdata/names.h"
 
 namespace {
 
@@ -35,12 +36,6 @@ struct CommandPlan {
   bool batchIsProgram = false;      // the batch file is the program itself
 };
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = Upper(c);
-  return text;
-}
 
 bool EndsInBat(const std::string& text) {
   if (text.size() < 4) return false;

@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "setdata/setdata.h"
 #include "startup/startup.h"
+#include "setdata/names.h"
 
 // Every row unpacks flat into the work directory and overwrites without a
 // question; members named with ".." or an absolute path land there too.
@@ -27,16 +28,6 @@ void RemoveWorkDirectories() {
   CreatedWorkDirectories.clear();
 }
 
-bool EndsWithFolded(const std::string& text, const char* tail) {
-  size_t n = std::char_traits<char>::length(tail);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = text[text.size() - n + i];
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-    if (c != tail[i]) return false;
-  }
-  return true;
-}
 
 std::string TemporaryPrefix() {
   for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
@@ -101,7 +92,7 @@ std::string PlainArgument(const std::string& path) {
 }  // namespace
 
 bool IsArchiveName(const std::string& name) {
-  return EndsWithFolded(name, ".LZH") || EndsWithFolded(name, ".ZIP");
+  return EndsWithUpper(name, ".LZH") || EndsWithUpper(name, ".ZIP");
 }
 
 std::string ArchiverCommandLine(const std::string& archive) {

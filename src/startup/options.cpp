@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "setdata/setdata.h"
 #include "startup/startup.h"
+#include "setdata/names.h"
 
 int StopStatus = 0;
 
@@ -70,12 +71,11 @@ constexpr size_t PcmPlayerLimit = 79;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
 bool BeginsWithName(const std::string& text, const char* name) {
   size_t i = 0;
   for (; name[i]; ++i)
-    if (i >= text.size() || Upper(text[i]) != name[i]) return false;
+    if (i >= text.size() || UpperLetter(text[i]) != name[i]) return false;
   return true;
 }
 

@@ -17,20 +17,11 @@
 #include "sound/sound.h"
 #include "ui/menus.h"
 #include "ui/ui.h"
+#include "setdata/names.h"
 
 namespace {
 constexpr int EditorCommandLimit = 118;
 
-bool SameNameFolded(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 struct MenuWindow {
   WindowRect r;
@@ -191,7 +182,7 @@ std::vector<std::string> DocumentNames() {
   for (const DosDirEntry& e : DosFindFiles(SetDirectory + "*.*", false)) {
     const std::string extension = DosSplitPath(e.name).extension;
     bool excluded = false;
-    for (const char* x : Excluded) excluded = excluded || SameNameFolded(extension, x);
+    for (const char* x : Excluded) excluded = excluded || SameIgnoringCase(extension, x);
     if (excluded) continue;
     names.push_back(e.name);
     if (int(names.size()) == MenuNameLimit) break;
@@ -214,7 +205,7 @@ void DocumentList() {
 std::vector<std::string> CnfMenuItems() {
   std::vector<std::string> items;
   for (const DosDirEntry& e : DosFindFiles(SetDirectory + "*.CNF", false)) {
-    items.push_back((SameNameFolded(e.name, CnfName) ? "*" : " ") + e.name);
+    items.push_back((SameIgnoringCase(e.name, CnfName) ? "*" : " ") + e.name);
     if (int(items.size()) == MenuNameLimit) break;
   }
   return items;

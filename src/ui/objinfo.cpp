@@ -14,6 +14,7 @@
 #include "setdata/setdata.h"
 #include "sound/sound.h"
 #include "ui/ui.h"
+#include "setdata/names.h"
 
 uint8_t CoordinatesSide = 0;
 
@@ -25,7 +26,6 @@ enum : int {
 
 constexpr int BoxWidth = 108, BoxHeight = 20;
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool LineEnds(char c) { return c == '\0' || c == '\n'; }
 
@@ -135,7 +135,7 @@ int ParseCelComment(const char* line, std::string& text, int& columns, int& rows
     if (LineEnds(*p)) return flags;
     if (*p == '@' && (ModeFlags & ModeAnnotations)) {
       ++p;
-      switch (Upper(*p)) {
+      switch (UpperLetter(*p)) {
         case 'E': p = TakeCommand(p, lastUsable, text); flags |= RunFile; continue;
         case 'F': p = TakeFile(p, text, first, count); flags |= ShowFile; continue;
         case 'S': p = TakeSize(p, columns, rows); flags |= WindowSize; continue;
