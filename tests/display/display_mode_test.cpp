@@ -151,7 +151,9 @@ TEST(CrtExtensionState, SavesAndRestoresOnlyWhenTheExtensionAnswers) {
     EXPECT_EQ(calls[0].rfind(want, 0), 0u) << calls[0];
     snprintf(want, sizeof want, "AH=18 AL=%02X BX=5454", c.second);
     EXPECT_EQ(calls[1].rfind(want, 0), 0u) << calls[1];
-    if (c.calls == 3) EXPECT_EQ(calls[2].rfind("AH=18 AL=05 BX=5454", 0), 0u);
+    if (c.calls == 3) {
+      EXPECT_EQ(calls[2].rfind("AH=18 AL=05 BX=5454", 0), 0u);
+    }
   }
 }
 

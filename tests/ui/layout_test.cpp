@@ -53,7 +53,9 @@ TEST(LayoutView, PlacesThePlayAreaAndKeepsRoomForThePanel) {
     EXPECT_EQ(PointerY, c.screenHeight / 2);
     EXPECT_EQ(PointerRange.maxY, c.screenHeight - 1);
     EXPECT_EQ(CursorMask, OpenHandMask);
-    if (c.originX > 0) EXPECT_EQ(ScreenImage[(c.screenHeight - 1) * 640], BorderColour) << where;
+    if (c.originX > 0) {
+      EXPECT_EQ(ScreenImage[(c.screenHeight - 1) * 640], BorderColour) << where;
+    }
   }
 }
 

@@ -35,7 +35,9 @@ TEST_F(PanelTest, ArtworkStaysInsideItsGeometry) {
     for (int x = 0; x < 210; ++x) {
       int v = PanelPixel(x, y);
       EXPECT_TRUE(v == 0 || v == 1 || v == 15) << x << "," << y;
-      if (y >= 18 && y < 22) EXPECT_EQ(v, 0) << "gap between the rows at " << x << "," << y;
+      if (y >= 18 && y < 22) {
+        EXPECT_EQ(v, 0) << "gap between the rows at " << x << "," << y;
+      }
     }
   // Both button strips are alike: the lower one is the master copy.
   for (int y = 0; y < 18; ++y)
