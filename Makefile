@@ -4,20 +4,26 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup build run test test-fast test-asan test-fuzz fuzz bench bench-smoke clean
+.PHONY: all setup configure build viewer run test test-fast test-asan test-fuzz fuzz bench bench-smoke clean
 
 all: build
 
 setup:
 	@scripts/setup
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# Only the program, for running it.
+viewer: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target pupalo
 
 # Runs the viewer on the bundled demo set. Without a display the demo is
 # replayed through a short input script that snaps what can be seen.
-run: build
+run: viewer
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/pupalo demo; \
 	else \
