@@ -9,9 +9,12 @@
 # archive). FROM and TO are screen positions (the window is shown at scale
 # 1, so they are window positions too); FROM must lie on a movable object.
 # The defaults carry the blouse of the bundled demo set onto the doll.
-# Passes when the viewer ends with status 0 and the picture after the drag
-# differs from the one before. Without Xvfb or xdotool the test is skipped
-# with status 77.
+# After the drag, xwd takes a screenshot of the window itself, and
+# xwd_compare (beside BINARY, or named by XWD_COMPARE) checks that the
+# window shows exactly the picture F12 wrote.
+# Passes when the viewer ends with status 0, the picture after the drag
+# differs from the one before and the window shows the picture after it.
+# Without Xvfb, xdotool or xwd the test is skipped with status 77.
 
 if [ $# -ne 3 ] && [ $# -ne 7 ]; then
   echo "usage: $0 BINARY SET OUT_DIR [FROM_X FROM_Y TO_X TO_Y]" >&2
@@ -25,12 +28,24 @@ from_y=${5:-120}
 to_x=${6:-320}
 to_y=${7:-190}
 
-for tool in Xvfb xdotool; do
+# The viewer runs inside OUT_DIR, so that F12 writes its pictures there:
+# paths given relative to where we started must not lose their meaning.
+case $binary in /*) ;; *) binary=$(pwd)/$binary ;; esac
+case $set_path in /*) ;; *) set_path=$(pwd)/$set_path ;; esac
+compare=${XWD_COMPARE:-$(dirname "$binary")/xwd_compare}
+case $compare in /*) ;; *) compare=$(pwd)/$compare ;; esac
+
+for tool in Xvfb xdotool xwd; do
   if ! command -v "$tool" > /dev/null 2>&1; then
     echo "xvfb_drag: $tool is not installed; skipped"
     exit 77
   fi
 done
+
+if [ ! -x "$compare" ]; then
+  echo "xvfb_drag: $compare is not built" >&2
+  exit 2
+fi
 
 rm -rf "$out_dir"
 mkdir -p "$out_dir" || exit 2
@@ -120,6 +135,31 @@ done
 xdotool mouseup 1
 sleep 0.5
 press_key F12
+
+# The window against the picture F12 just wrote. The cursor is no
+# obstacle: the viewer draws its own into the screen memory, so the
+# picture holds it too, and xwd leaves out the X pointer. The doll blinks,
+# though, and a blink that falls between F12 and xwd makes them differ
+# rightly: then both are taken again, a few times at most.
+shown=
+picture=pupalo002.png
+attempt=1
+while :; do
+  if xwd -silent -id "$window" -out window.xwd &&
+    "$compare" window.xwd "$picture" > compare.log 2>&1; then
+    shown=$picture
+    break
+  fi
+  [ "$attempt" -ge 4 ] && break
+  attempt=$((attempt + 1))
+  press_key F12
+  picture=$(printf 'pupalo%03d.png' "$((attempt + 1))")
+done
+# A comparison that cannot tell two screens apart would pass anything.
+before_matches=0
+if [ -n "$shown" ] && "$compare" window.xwd pupalo001.png > compare-before.log 2>&1; then
+  before_matches=1
+fi
 press_key Escape
 
 tries=0
@@ -146,6 +186,14 @@ if [ ! -f pupalo001.png ] || [ ! -f pupalo002.png ]; then
   failed=1
 elif cmp -s pupalo001.png pupalo002.png; then
   echo "xvfb_drag: the drag changed nothing on the screen ($out_dir/pupalo001.png)" >&2
+  failed=1
+fi
+if [ -z "$shown" ]; then
+  echo "xvfb_drag: the window does not show the picture F12 wrote ($out_dir/window.xwd):" >&2
+  cat compare.log >&2
+  failed=1
+elif [ "$before_matches" -eq 1 ]; then
+  echo "xvfb_drag: the window matches the picture before the drag as well; the comparison sees nothing" >&2
   failed=1
 fi
 [ "$failed" -eq 0 ] && echo "xvfb_drag: passed"
