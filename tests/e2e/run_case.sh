@@ -30,6 +30,7 @@ if [ $# -ne 4 ]; then
   exit 2
 fi
 binary=$1
+case $binary in /*) ;; */*) binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary") ;; esac
 case_dir=$(cd "$2" && pwd) || exit 2
 out_dir=$3
 source_dir=$(cd "$4" && pwd) || exit 2

@@ -7,7 +7,7 @@
 namespace {
 
 // The handbag hangs from her right hand; the open one shows a flower.
-V2 kBag{37.5f, 238};
+const V2 kBag{37.5f, 238};
 
 Shape BagBody() {
     return Smooth({{kBag.x - 15, kBag.y - 13}, {kBag.x + 15, kBag.y - 13}, {kBag.x + 18, kBag.y + 10},

@@ -82,7 +82,7 @@ void SaveCnf(const std::vector<Item>& items) {
     t += "; ==========================================================\n";
     t += ";  はな  ―  Pupaloo のデモ用きせかえ人形\n";
     t += ";  Hana - the demo doll set of Pupaloo, drawn for it in code\n";
-    t += ";  (tools/make_demo.cpp).  Free to copy, change and pass on.\n";
+    t += ";  (tools/demo/).  Free to copy, change and pass on.\n";
     t += "; ==========================================================\n";
     t += ";\n; Palette files: 0 is Hana herself (old 12-bit file), 1 the\n";
     t += "; clothes (24-bit, ten groups), 2 the little things (24-bit,\n; three groups).\n";

@@ -1,6 +1,5 @@
-// The three palette files and the ramps in them.  A ramp takes its colours
-// from a theme field, so each of the ten groups recolours the whole set.
-
+// The three palette files and the ramps in them.  Most ramps take their
+// colours from a field of the theme, so each group recolours the whole set.
 #include "demo.h"
 
 namespace {

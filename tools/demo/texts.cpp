@@ -59,7 +59,7 @@ Files
                  4-bit and 8-bit cels with a header
   chime.wav      the sound of the handbag
 
-Hana was drawn in code for Pupaloo (tools/make_demo.cpp makes every
+Hana was drawn in code for Pupaloo (tools/demo/ makes every
 file of this set).  Copy her, change her and pass her on freely.
 )TEXT";
 
