@@ -171,37 +171,6 @@ TEST_F(ScriptTest, QuitClosesAndLetsTimeGoOn) {
   EXPECT_EQ(ScriptTurn(), 4u);
 }
 
-struct Picture {
-  int width = 0, height = 0, colourType = -1, paletteCount = 0;
-  png_color palette[256] = {};
-  std::vector<uint8_t> pixels;
-};
-
-bool ReadPicture(const std::string& path, Picture& picture) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  bool ok = false;
-  if (!setjmp(png_jmpbuf(png))) {
-    png_init_io(png, file);
-    png_read_info(png, info);
-    picture.width = int(png_get_image_width(png, info));
-    picture.height = int(png_get_image_height(png, info));
-    picture.colourType = png_get_color_type(png, info);
-    png_colorp colours = nullptr;
-    png_get_PLTE(png, info, &colours, &picture.paletteCount);
-    for (int i = 0; i < picture.paletteCount && i < 256; i++) picture.palette[i] = colours[i];
-    picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
-    for (int y = 0; y < picture.height; y++)
-      png_read_row(png, picture.pixels.data() + size_t(y) * size_t(picture.width), nullptr);
-    ok = true;
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return ok;
-}
-
 TEST_F(ScriptTest, SnapWritesTheScreenOfTheCurrentModeWithThePaletteRegisters) {
   for (int i = 0; i < 256; i++) {
     PortOut(0xA8, uint8_t(i));
@@ -227,15 +196,15 @@ TEST_F(ScriptTest, SnapWritesTheScreenOfTheCurrentModeWithThePaletteRegisters) {
     Int86(0x18, regs);
     ASSERT_TRUE(Load("snap " + dir + "shot.png\n"));
     ScriptTurn();
-    Picture picture;
-    ASSERT_TRUE(ReadPicture(dir + "shot.png", picture));
+    IndexedPicture picture;
+    ASSERT_TRUE(ReadIndexedPng(dir + "shot.png", picture));
     EXPECT_EQ(picture.width, 640);
     EXPECT_EQ(picture.height, mode.lines);
     EXPECT_EQ(picture.colourType, PNG_COLOR_TYPE_PALETTE);
     ASSERT_EQ(picture.paletteCount, 256);
-    EXPECT_EQ(picture.palette[10].red, 245);
-    EXPECT_EQ(picture.palette[10].green, 10);
-    EXPECT_EQ(picture.palette[10].blue, 30);
+    EXPECT_EQ(picture.palette[10][0], 245);
+    EXPECT_EQ(picture.palette[10][1], 10);
+    EXPECT_EQ(picture.palette[10][2], 30);
     EXPECT_EQ(picture.pixels[0], 1);
     EXPECT_EQ(picture.pixels[639], 200);
     EXPECT_EQ(picture.pixels[399 * 640 + 5], 77);

@@ -28,6 +28,7 @@ inline void PutLe16(Bytes& b, int value) {
 // Old format: width, height, then 4-bit pixel bytes.
 inline Bytes OldCel(int width, int height, const Bytes& pixels) {
   Bytes b;
+  b.reserve(4 + pixels.size());  // (also keeps GCC 12 from a false overread warning)
   PutLe16(b, width);
   PutLe16(b, height);
   b.insert(b.end(), pixels.begin(), pixels.end());

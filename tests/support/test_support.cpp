@@ -1,5 +1,10 @@
 #include "support/test_support.h"
 
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,4 +72,34 @@ std::string KissSetsDir() {
   if (fs::is_directory(PUPALO_KISS_SETS)) return PUPALO_KISS_SETS;
 #endif
   return "";
+}
+
+bool ReadIndexedPng(const std::string& path, IndexedPicture& picture) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  bool ok = false;
+  if (!setjmp(png_jmpbuf(png))) {
+    png_init_io(png, file);
+    png_read_info(png, info);
+    picture.width = int(png_get_image_width(png, info));
+    picture.height = int(png_get_image_height(png, info));
+    picture.colourType = png_get_color_type(png, info);
+    png_colorp colours = nullptr;
+    picture.paletteCount = 0;
+    png_get_PLTE(png, info, &colours, &picture.paletteCount);
+    for (int i = 0; i < picture.paletteCount && i < 256; i++) {
+      picture.palette[i][0] = colours[i].red;
+      picture.palette[i][1] = colours[i].green;
+      picture.palette[i][2] = colours[i].blue;
+    }
+    picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
+    for (int y = 0; y < picture.height; y++)
+      png_read_row(png, picture.pixels.data() + size_t(y) * size_t(picture.width), nullptr);
+    ok = true;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return ok;
 }

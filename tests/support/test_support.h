@@ -17,3 +17,13 @@ void ResetAll();
 
 // The folder of real doll sets, or "" when it is not there.
 std::string KissSetsDir();
+
+// An indexed PNG as the snapshot writer writes it: colour indices, and the
+// palette with its red, green and blue.
+struct IndexedPicture {
+  int width = 0, height = 0, colourType = -1, paletteCount = 0;
+  uint8_t palette[256][3] = {};
+  std::vector<uint8_t> pixels;
+  uint8_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+bool ReadIndexedPng(const std::string& path, IndexedPicture& picture);

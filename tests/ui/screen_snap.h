@@ -2,13 +2,12 @@
 // writes the screen as an indexed PNG in the middle of the window's loop,
 // and this reads it back as colour indices.
 #pragma once
-#include <png.h>
-
-#include <csetjmp>
 #include <cstdint>
-#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/test_support.h"
 
 namespace snap {
 
@@ -32,24 +31,12 @@ struct Screen {
 };
 
 inline bool Read(const std::string& path, Screen& screen) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  bool ok = false;
-  if (!setjmp(png_jmpbuf(png))) {
-    png_init_io(png, file);
-    png_read_info(png, info);
-    screen.width = int(png_get_image_width(png, info));
-    screen.height = int(png_get_image_height(png, info));
-    screen.pixels.resize(size_t(screen.width) * size_t(screen.height));
-    for (int y = 0; y < screen.height; ++y)
-      png_read_row(png, screen.pixels.data() + size_t(y) * size_t(screen.width), nullptr);
-    ok = true;
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  return ok;
+  IndexedPicture picture;
+  if (!ReadIndexedPng(path, picture)) return false;
+  screen.width = picture.width;
+  screen.height = picture.height;
+  screen.pixels = std::move(picture.pixels);
+  return true;
 }
 
 }  // namespace snap
