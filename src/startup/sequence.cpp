@@ -72,17 +72,25 @@ void BeginSequence() {
   DisplayMode = -1;
   ModeFlags = InitialModeFlags;
 }
+
+// Whichever way the sequence ends once the STOP key is hooked, the key gets
+// its start-up handler back before the program exits.
+int RunAndUnhook() {
+  int status = RunFromStopKey();
+  UnhookStopKey();
+  return status;
+}
 }  // namespace
 
 int MainSequence(int argc, char** argv) {
   BeginSequence();
   if (!ReadCommandLine(argc, argv)) return StopStatus;
-  return RunFromStopKey();
+  return RunAndUnhook();
 }
 
 int MainSequenceOnSet(const std::string& directory, const std::string& cnfName) {
   BeginSequence();
   SetDirectory = directory;
   CnfName = cnfName;
-  return RunFromStopKey();
+  return RunAndUnhook();
 }

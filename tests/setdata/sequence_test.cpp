@@ -2,6 +2,7 @@
 // order, and the exit status of each way out.
 #include <cstdlib>
 
+#include "platform/pc98.h"
 #include "set_fixture.h"
 #include "startup/startup.h"
 
@@ -21,7 +22,9 @@ class SequenceTest : public SetTest {
 };
 
 TEST_F(SequenceTest, ASuccessfulRunReportsTheLoadedSet) {
+  InterruptHandler stopKey = GetVector(0x06);
   EXPECT_EQ(MainSequenceOnSet(dir_, "kiss.cnf"), 0);
+  EXPECT_EQ(GetVector(0x06), stopKey) << "the STOP key has its start-up handler back";
   std::string out = Out();
   std::string head = banner_ + "Configuration file '" + dir_ + "kiss.cnf'\nNow loading...\r";
   EXPECT_EQ(out.substr(0, head.size()), head);
@@ -57,7 +60,9 @@ TEST_F(SequenceTest, EveryWayOut) {
     Restart();
     FakeRequestQuit();
     c.setUp();
+    InterruptHandler stopKey = GetVector(0x06);
     EXPECT_EQ(MainSequenceOnSet(dir_, c.cnf), 1) << c.what;
+    EXPECT_EQ(GetVector(0x06), stopKey) << c.what;
     std::string err = Err();
     std::string expected = c.cnf.empty() ? "Can't open " + dir_ + "\n" : c.err;
     EXPECT_EQ(err, expected) << c.what;
