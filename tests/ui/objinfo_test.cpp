@@ -164,4 +164,33 @@ TEST(ShowCelInfo, CommandOfAnAnnotationRunsInTheSetDirectoryWhenAllowed) {
   scene::EndScript();
 }
 
+// In the viewer the "@E" question comes from a right click whose button is
+// still down: the menu must wait for it to come up, not take it for "Skip".
+TEST(ShowCelInfo, QuestionAfterARightClickWaitsForTheButtonToComeUp) {
+  scene::ResetInteraction();
+  ForgetAgreements();
+  std::string dir = MakeTempDir();
+  WriteFile(dir + "rec", "#!/bin/sh\necho ran > \"" + dir + "log\"\n");
+  chmod((dir + "rec").c_str(), 0755);
+  WriteFile(dir + "set.cnf", "#1 a.cel *0 :0 ;@E(rec x) a shirt\n");
+  scene::StartScript(
+      "press right\nwait 20\nrelease right\nwait 20\nmove 300 220\npress left\nwait 20\n"
+      "release left\n");
+  MouseStart();
+  scene::StartScene(2, 2);
+  int cel = scene::AddSolidCel(1, 10, 10, 9);
+  CelTable[cel].line = 1;
+  ModeFlags |= ModeAnnotations;
+  SetPointer(320, 200);
+  for (int turn = 0; turn < 100 && !RightButtonDown(); ++turn) {
+    int16_t x, y;
+    GetPointer(x, y);
+  }
+  ASSERT_TRUE(RightButtonDown());
+  ShowCelInfo(dir, "set.cnf", cel);
+  EXPECT_EQ(ReadFile(dir + "log"), "ran\n");
+  MouseStop();
+  scene::EndScript();
+}
+
 }  // namespace
