@@ -113,6 +113,12 @@ bool OpenWindow() {
     refreshMs = 1000 / mode.refresh_rate;
   SDL_SetWindowMinimumSize(window, GraphicsLineBytes / 2, lines / 2);
   SizeWindow(lines);
+  // Created centred at one scale, the window is centred again at the scale
+  // it got, so that it does not hang off the bottom of the desktop.
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0) display = 0;
+  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   return true;
 }
 
