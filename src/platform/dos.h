@@ -53,6 +53,8 @@ struct DosDirEntry {
 // "." and ".." are returned only when directories are asked for.
 std::vector<DosDirEntry> DosFindFiles(const std::string& pattern, bool directoriesToo);
 bool DosMatchName(const std::string& pattern, const std::string& name);
+// Two names equal but for the case of their ASCII letters, as lookups compare them.
+bool DosSameName(const std::string& a, const std::string& b);
 
 // Split as DOS does: drive ("C:" or empty), directory (ending in "/" or
 // empty), name, extension (with its dot, or empty).

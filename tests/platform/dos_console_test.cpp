@@ -27,6 +27,26 @@ TEST(DosNames, LookupIgnoresCaseAndPrefersTheExactName) {
   EXPECT_TRUE(DosDirectoryExists(dir + "PARTS"));
 }
 
+TEST(DosNames, RelativeLookupFollowsTheCurrentDirectory) {
+  // Two directories of the same modification time (as an unpacker leaves
+  // them): what "." held in the first must not answer for the second.
+  std::string dir = MakeTempDir();
+  ASSERT_EQ(DosMakeDirectory(dir + "one"), 0);
+  ASSERT_EQ(DosMakeDirectory(dir + "two"), 0);
+  WriteFile(dir + "one/first.cel", "1");
+  WriteFile(dir + "two/second.cel", "2");
+  ASSERT_EQ(DosRunShell("touch -d '2020-01-01 00:00:00' " + DosShellQuote(dir + "one") + " " +
+                        DosShellQuote(dir + "two")),
+            0);
+  std::string previous = DosCurrentDirectory();
+  ASSERT_EQ(DosChangeDirectory(dir + "one"), 0);
+  EXPECT_EQ(DosHostPath("FIRST.CEL"), "first.cel");
+  ASSERT_EQ(DosChangeDirectory(dir + "two"), 0);
+  EXPECT_EQ(DosHostPath("SECOND.CEL"), "second.cel");
+  EXPECT_EQ(DosFindFiles("*.CEL", false).size(), 1u);
+  DosChangeDirectory(previous);
+}
+
 TEST(DosFiles, TextModeTurnsCrLfIntoLfAndStopsAtCtrlZ) {
   std::string dir = MakeTempDir();
   WriteFile(dir + "a.cnf", std::string("one\r\ntwo\nthree\rx\r\n\x1A" "after\r\n"));
@@ -149,6 +169,9 @@ TEST(DosPrograms, PathSearchIgnoresCase) {
   EXPECT_EQ(DosSearchProgram("mytool"), dir + "MyTool");
   EXPECT_EQ(DosSearchProgram("notexec"), "");
   EXPECT_EQ(DosSearchProgram("no-such-program-here"), "");
+  // Wild cards are no part of a program name: a set asking for "m*" or
+  // "?ytool" must not get MyTool run instead.
+  for (const char* name : {"m*", "?ytool", "MyToo?", "*"}) EXPECT_EQ(DosSearchProgram(name), "") << name;
   setenv("PATH", saved.c_str(), 1);
 }
 

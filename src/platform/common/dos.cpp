@@ -54,7 +54,11 @@ std::string Normalise(const std::string& name) {
 // Callers hold their own reference, so a listing stays valid for them while
 // the cache moves on.
 using NameList = std::shared_ptr<const std::vector<std::string>>;
+// A relative key ("." above all) names another directory after a change of
+// the current directory, so a listing is also tied to the directory itself.
 struct Listing {
+  dev_t device;
+  ino_t inode;
   struct timespec mtime;
   NameList names;
 };
@@ -68,8 +72,8 @@ NameList ListDirectory(const std::string& dir) {
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   auto& cache = ListingCache();
   auto it = cache.find(dir);
-  if (it != cache.end() && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
-      it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
+  if (it != cache.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
+      it->second.mtime.tv_sec == st.st_mtim.tv_sec && it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
     return it->second.names;
   DIR* d = opendir(dir.c_str());
   if (!d) return nullptr;
@@ -81,7 +85,7 @@ NameList ListDirectory(const std::string& dir) {
   if (time(nullptr) - st.st_mtim.tv_sec < 2)
     cache.erase(dir);
   else
-    cache[dir] = Listing{st.st_mtim, names};
+    cache[dir] = Listing{st.st_dev, st.st_ino, st.st_mtim, names};
   return names;
 }
 
@@ -333,6 +337,8 @@ bool DosIsSymbolicLink(const std::string& path) {
   struct stat st;
   return lstat(DosHostPath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
+
+bool DosSameName(const std::string& a, const std::string& b) { return SameFolded(a, b); }
 
 bool DosMatchName(const std::string& pattern, const std::string& name) {
   if (pattern == "*.*" || pattern == "*") return true;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,7 @@ bool IsExecutableFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
+
 
 // Runs argv and waits. While the child runs the program itself ignores the
 // terminal's interrupt and quit keys, as the child is the one they are for;
@@ -121,7 +123,10 @@ std::string DosSearchProgram(const std::string& name) {
     if (d.size() > 1 && d.back() == '/') d.pop_back();
     std::string exact = d + "/" + name;
     if (IsExecutableFile(exact)) return d == "." ? "./" + name : exact;
+    // "*" and "?" in a program name are letters here: a name that asks for
+    // one program must never run another that a wild card happens to match.
     for (const auto& e : DosFindFiles(d + "/" + name, false)) {
+      if (!DosSameName(e.name, name)) continue;
       std::string candidate = d + "/" + e.name;
       if (IsExecutableFile(candidate)) return d == "." ? "./" + e.name : candidate;
     }
