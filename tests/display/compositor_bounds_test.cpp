@@ -25,16 +25,6 @@ SceneCel RandomCel(std::mt19937& rng, int bpp, int w, int h, uint16_t object) {
   return c;
 }
 
-SceneCel HiddenPanel() {
-  SceneCel panel;
-  panel.bitsPerPixel = 4;
-  panel.width = 8;
-  panel.height = 4;
-  panel.object = 0;
-  panel.sets = 0;
-  return panel;
-}
-
 void ExpectMatchesPainter(int x, int y, int w, int h) {
   const std::vector<uint8_t> before = ScreenBlock();
   int ex, ey, ew, eh;

@@ -11,16 +11,6 @@
 
 namespace {
 
-SceneCel HiddenPanel() {
-  SceneCel panel;
-  panel.bitsPerPixel = 4;
-  panel.width = 8;
-  panel.height = 4;
-  panel.object = 0;
-  panel.sets = 0;
-  return panel;
-}
-
 SceneCel Solid(int bpp, int w, int h, uint8_t value, uint16_t object = 1) {
   SceneCel c;
   c.bitsPerPixel = uint8_t(bpp);

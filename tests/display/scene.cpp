@@ -180,3 +180,13 @@ std::vector<uint8_t> PackRows(int bitsPerPixel, int width, const std::vector<uin
       out[size_t(r) * rowBytes + c / 2] |= uint8_t(pixels[size_t(r) * width + c] << (c % 2 ? 0 : 4));
   return out;
 }
+
+SceneCel HiddenPanel() {
+  SceneCel panel;
+  panel.bitsPerPixel = 4;
+  panel.width = 8;
+  panel.height = 4;
+  panel.object = 0;
+  panel.sets = 0;
+  return panel;
+}

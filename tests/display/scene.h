@@ -20,6 +20,9 @@ struct SceneCel {
 // empty store handle.
 void StartDisplayTest(int scratchBuffers = 10);
 
+// The panel's cel, hidden (sets 0), so that the scene is only the test's cels.
+SceneCel HiddenPanel();
+
 // Writes bytes into the store at a linear position through the window,
 // growing the handle as needed.
 void StoreWrite(uint32_t position, const std::vector<uint8_t>& bytes);

@@ -20,24 +20,8 @@ class CnfWriterTest : public SetTest {
     CnfWriteFailAfter = -1;
     SetTest::TearDown();
   }
-  // Loads the CNF already on disk and places it as LayoutView does.
-  void LoadAsShown() {
-    if (StoreHandle == 0) OpenStore();
-    ASSERT_EQ(CountCelFiles(), 0);
-    ASSERT_EQ(CountingPass(), 0);
-    ASSERT_EQ(ParsePass(), 0);
-    for (int slot = 1; slot < ObjectCount; ++slot)
-      for (int s = 0; s < SetCount; ++s) {
-        ObjectTable[slot].x[s] = int16_t(ObjectTable[slot].x[s] + OriginX);
-        ObjectTable[slot].y[s] = int16_t(ObjectTable[slot].y[s] + OriginY);
-      }
-  }
+  void LoadAsShown() { LoadPlaced(OriginX, OriginY); }
   std::string Read(const std::string& name) { return ReadFile(dir_ + name); }
-  std::vector<std::string> DirectoryNames() {
-    std::vector<std::string> names;
-    for (const DosDirEntry& e : DosFindFiles(dir_ + "*.*", false)) names.push_back(e.name);
-    return names;
-  }
 };
 
 // Objects 0, 1 and 3 (2 is unused); cels in sets 0, 1 and 3, while the file

@@ -17,22 +17,9 @@ class HostileSaveTest : public SetTest {
     CnfWriteFailAfter = -1;
     SetTest::TearDown();
   }
-  void Load() {
-    if (StoreHandle == 0) OpenStore();
-    ASSERT_EQ(CountCelFiles(), 0);
-    ASSERT_EQ(CountingPass(), 0);
-    ASSERT_EQ(ParsePass(), 0);
-    for (int slot = 1; slot < ObjectCount; ++slot)
-      for (int s = 0; s < SetCount; ++s) {
-        ObjectTable[slot].x[s] = int16_t(ObjectTable[slot].x[s] + OriginX + 7);
-        ObjectTable[slot].y[s] = int16_t(ObjectTable[slot].y[s] + OriginY);
-      }
-  }
-  std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (const DosDirEntry& e : DosFindFiles(dir_ + "*.*", false)) names.push_back(e.name);
-    return names;
-  }
+  // Placed off the origin, so that the file keeps positions other than " *".
+  void Load() { LoadPlaced(OriginX + 7, OriginY); }
+  std::vector<std::string> Names() { return DirectoryNames(); }
 };
 
 TEST_F(HostileSaveTest, TheDiskFillsAtEveryByteOfTheSave) {

@@ -97,6 +97,24 @@ class SetTest : public ::testing::Test {
     StoreHandle = handle;
     StorePages = 0;
   }
+  // Loads the CNF already on disk and moves every set's positions by the
+  // origin, as LayoutView places a set on the screen.
+  void LoadPlaced(int originX, int originY) {
+    if (StoreHandle == 0) OpenStore();
+    ASSERT_EQ(CountCelFiles(), 0);
+    ASSERT_EQ(CountingPass(), 0);
+    ASSERT_EQ(ParsePass(), 0);
+    for (int slot = 1; slot < ObjectCount; ++slot)
+      for (int s = 0; s < SetCount; ++s) {
+        ObjectTable[slot].x[s] = int16_t(ObjectTable[slot].x[s] + originX);
+        ObjectTable[slot].y[s] = int16_t(ObjectTable[slot].y[s] + originY);
+      }
+  }
+  std::vector<std::string> DirectoryNames() {
+    std::vector<std::string> names;
+    for (const DosDirEntry& e : DosFindFiles(dir_ + "*.*", false)) names.push_back(e.name);
+    return names;
+  }
   void Write(const std::string& name, const std::string& text) { WriteFile(dir_ + name, text); }
   void Write(const std::string& name, const Bytes& bytes) { WriteFile(dir_ + name, bytes); }
   // The start-up order of the readers, with the store opened first.
