@@ -17,26 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetMouseState();
   FuzzWriteInput("fuzz.cel", data, size);
   FuzzWriteInput("fuzzcel.cnf", reinterpret_cast<const uint8_t*>(Cnf), sizeof Cnf - 1);
-  SetDirectory = FuzzDirectory();
-  CnfName = "fuzzcel.cnf";
-  if (EmsDetect() == 0) {
-    uint16_t handle = EmsAllocate(1);
-    if (handle <= 255) {
-      StoreHandle = handle;
-      StorePages = 0;
-      if (CountCelFiles() == 0 && CountingPass() == 0 && TopUpScratchBuffers() &&
-          ParsePass() == 0) {
-        ScreenWidth = 640;
-        ScreenHeight = 480;
-        SetUpPanel();
-        LayoutView();
-        SwitchSet(1);
-      }
-      EmsRelease(StoreHandle);
-    }
+  if (FuzzLoadSet("fuzzcel.cnf")) {
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+    SetUpPanel();
+    LayoutView();
+    SwitchSet(1);
   }
-  FreeSetTables();
-  ReleaseAllScratchBuffers();
+  FuzzUnloadSet();
   FuzzDrainConsole();
   return 0;
 }

@@ -50,30 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzReset();
   FkissServices = QuietServices;
   FuzzWriteInput("fuzz.cnf", data, size);
-  SetDirectory = FuzzDirectory();
-  CnfName = "fuzz.cnf";
-  if (EmsDetect() == 0) {
-    uint16_t handle = EmsAllocate(1);
-    if (handle <= 255) {
-      StoreHandle = handle;
-      StorePages = 0;
-      if (CountCelFiles() == 0 && CountingPass() == 0 && TopUpScratchBuffers() &&
-          ParsePass() == 0) {
-        if (ModeFlags & ModeFkiss) {
-          // Positions as LayoutView leaves them, so that moves stay in range.
-          ScreenWidth = 640;
-          ScreenHeight = 480;
-          ViewOrigin = {96, 40};
-          RunScript();
-        }
-      }
-      EmsRelease(StoreHandle);
-    }
+  if (FuzzLoadSet("fuzz.cnf") && (ModeFlags & ModeFkiss)) {
+    // Positions as LayoutView leaves them, so that moves stay in range.
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+    ViewOrigin = {96, 40};
+    RunScript();
   }
   FkissRelease();
   RemoveTickTimer();
-  FreeSetTables();
-  ReleaseAllScratchBuffers();
+  FuzzUnloadSet();
   FkissServices = FkissDefaultServices;
   FuzzDrainConsole();
   return 0;

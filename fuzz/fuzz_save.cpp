@@ -15,27 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Events play no part here.
   ModeFlags |= ModeFkissDisabled;
   FuzzWriteInput("fuzz.cnf", data, size);
-  SetDirectory = FuzzDirectory();
-  CnfName = "fuzz.cnf";
-  const std::string path = FuzzDirectory() + CnfName;
-  if (EmsDetect() == 0) {
-    uint16_t handle = EmsAllocate(1);
-    if (handle <= 255) {
-      StoreHandle = handle;
-      StorePages = 0;
-      if (CountCelFiles() == 0 && CountingPass() == 0 && TopUpScratchBuffers() &&
-          ParsePass() == 0) {
-        for (int s = 0; s < MaxSets; ++s) RevertSet(s);
-        if (WriteCnf(0, 0) == 0) {
-          const std::string once = ReadFile(path);
-          if (WriteCnf(0, 0) != 0 || ReadFile(path) != once) __builtin_trap();
-        }
-      }
-      EmsRelease(StoreHandle);
+  const std::string path = FuzzDirectory() + "fuzz.cnf";
+  if (FuzzLoadSet("fuzz.cnf")) {
+    for (int s = 0; s < MaxSets; ++s) RevertSet(s);
+    if (WriteCnf(0, 0) == 0) {
+      const std::string once = ReadFile(path);
+      if (WriteCnf(0, 0) != 0 || ReadFile(path) != once) __builtin_trap();
     }
   }
-  FreeSetTables();
-  ReleaseAllScratchBuffers();
+  FuzzUnloadSet();
   FuzzDrainConsole();
   return 0;
 }

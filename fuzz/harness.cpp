@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "display/display.h"
 #include "platform/console.h"
 #include "platform/fake/fake.h"
+#include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "support/test_support.h"
 
@@ -107,4 +109,29 @@ void FuzzDrainConsole() {
 
 void FuzzWriteInput(const std::string& name, const uint8_t* data, size_t size) {
   WriteFile(FuzzDirectory() + name, std::string(reinterpret_cast<const char*>(data), size));
+}
+
+namespace {
+bool haveStore = false;
+}
+
+bool FuzzLoadSet(const char* cnfName) {
+  SetDirectory = FuzzDirectory();
+  CnfName = cnfName;
+  haveStore = false;
+  if (EmsDetect() != 0) return false;
+  uint16_t handle = EmsAllocate(1);
+  if (handle > 255) return false;
+  StoreHandle = handle;
+  StorePages = 0;
+  haveStore = true;
+  return CountCelFiles() == 0 && CountingPass() == 0 && TopUpScratchBuffers() &&
+         ParsePass() == 0;
+}
+
+void FuzzUnloadSet() {
+  if (haveStore) EmsRelease(StoreHandle);
+  haveStore = false;
+  FreeSetTables();
+  ReleaseAllScratchBuffers();
 }

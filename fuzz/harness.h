@@ -18,5 +18,13 @@ void FuzzReset();
 // Drops what the console kept, so that captured text does not pile up.
 void FuzzDrainConsole();
 
+// Loads the CNF of that name from the fuzz directory as the program does:
+// a store handle, the cel-file count, both passes. True when all succeeded;
+// either way a store handle that was had is left in StoreHandle for
+// FuzzUnloadSet.
+bool FuzzLoadSet(const char* cnfName);
+// Gives back the store handle and the set's tables and scratch buffers.
+void FuzzUnloadSet();
+
 // Writes the input as a file of the fuzz directory.
 void FuzzWriteInput(const std::string& name, const uint8_t* data, size_t size);
