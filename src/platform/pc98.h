@@ -37,8 +37,9 @@ using InterruptHandler = void (*)(Regs&);
 // (the BIOS's, or one that does nothing). Hardware interrupts are delivered
 // through it by MachinePoll when their controller line is unmasked.
 //   06h STOP key: while it holds anything but the BIOS handler, Ctrl-C in
-//       the terminal is ignored; with the BIOS handler back it ends the
-//       program as usual.
+//       the terminal asks the program to close (MachineQuitRequested), as
+//       the window's close button does; with the BIOS handler back it ends
+//       the program with status 130 after the exit work.
 //   08h timer (IRQ 0), 15h bus mouse (IRQ 13), sound card vectors.
 //   18h CRT and keyboard BIOS, 33h mouse driver (software interrupts).
 InterruptHandler GetVector(uint8_t number);

@@ -50,6 +50,8 @@ int16_t DisplayMode = -1;
 uint8_t ArchiverIndex = 255;
 bool ArchiveMode = false;
 std::string ArchiverOptions;
+int NestedArchiveLimit = DefaultNestedArchiveLimit;
+int UnpackLimitMb = DefaultUnpackLimitMb;
 std::string EditorCommand;
 std::string PcmPlayer;
 uint8_t WssSetting = 255;
@@ -131,6 +133,8 @@ void ResetSetData() {
   ArchiverIndex = 255;
   ArchiveMode = false;
   ArchiverOptions.clear();
+  NestedArchiveLimit = DefaultNestedArchiveLimit;
+  UnpackLimitMb = DefaultUnpackLimitMb;
   EditorCommand.clear();
   PcmPlayer.clear();
   WssSetting = 255;

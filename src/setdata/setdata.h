@@ -113,6 +113,12 @@ extern int16_t DisplayMode;          // -1 automatic, else 0 to 2, later a mode 
 extern uint8_t ArchiverIndex;        // 0 to 2, 255 = search
 extern bool ArchiveMode;
 extern std::string ArchiverOptions;  // empty = the archiver's default
+// What unpacking may cost at most: archives found inside the archives, and
+// the megabytes written into the work directory in all.
+constexpr int DefaultNestedArchiveLimit = 256;
+constexpr int DefaultUnpackLimitMb = 1024;
+extern int NestedArchiveLimit;
+extern int UnpackLimitMb;
 extern std::string EditorCommand;
 extern std::string PcmPlayer;
 extern uint8_t WssSetting;

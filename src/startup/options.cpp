@@ -27,6 +27,8 @@ enum OptionAction : uint8_t {
   PcmWord,
   WavNumber,
   WssNumber,
+  NestedLimitNumber,
+  UnpackLimitNumber,
 };
 
 struct OptionRow {
@@ -61,6 +63,8 @@ const OptionRow OptionTable[] = {
     {"MH", NoEffect, 0},
     {"MS", NoEffect, 0},
     {"WSS", WssNumber, 0},
+    {"NEST", NestedLimitNumber, 0},
+    {"UNPACK", UnpackLimitNumber, 0},
 };
 constexpr int OptionRowCount = sizeof OptionTable / sizeof OptionTable[0];
 
@@ -151,6 +155,12 @@ void ApplyRow(const OptionRow& row, const std::string& value) {
       break;
     case WssNumber:
       if (ReadNumber(value, n)) WssSetting = uint8_t(n);
+      break;
+    case NestedLimitNumber:
+      if (ReadNumber(value, n) && n >= 0) NestedArchiveLimit = n;
+      break;
+    case UnpackLimitNumber:
+      if (ReadNumber(value, n) && n > 0) UnpackLimitMb = n;
       break;
   }
 }

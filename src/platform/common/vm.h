@@ -38,6 +38,10 @@ int VmDisplayLines();
 // Writes the graphics screen (VmDisplayLines() lines) as an indexed PNG.
 bool VmWriteSnapshot(const std::string& path);
 
+// --------------------------------------------------------- DOS services
+// The order of names in a directory listing (byte-wise, case folded).
+bool VmDirectoryOrder(const std::string& a, const std::string& b);
+
 // ------------------------------------------------------------- script
 // The input script of PUPALO_SCRIPT (both builds).
 bool ScriptLoad(const std::string& path);   // false with a message on a bad script

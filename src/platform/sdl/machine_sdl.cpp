@@ -4,7 +4,10 @@
 //   [x] MachineStart / MachineStop: the devices (VmInit), the input script of
 //       PUPALO_SCRIPT, SDL opened only when the graphics display first shows
 //   [x] Headless runs: SDL_VIDEODRIVER=dummy/offscreen, SDL_AUDIODRIVER=
-//       dummy/disk; without any display the dummy driver is taken with a note
+//       dummy/disk; without any display the dummy driver is taken with a
+//       note, and without an input script as well the program ends (status 1)
+//   [x] Signals: Ctrl-C closes the viewer as the window's close button does;
+//       every other signal that ends the process runs the exit work first
 //   [x] Window: shown while the graphics display is on, hidden around the
 //       text screen; whole-factor scale fitting the desktop (PUPALO_SCALE),
 //       resizable and letterboxed, F11 or Alt+Enter full screen, closing
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/common/exit_work.h"
 #include "platform/common/vm.h"
 #include "platform/common/vm_devices.h"
 #include "platform/machine.h"
@@ -109,6 +113,7 @@ int ScaleSetting() {
 }  // namespace
 
 bool MachineStart(int, char**) {
+  VmCatchFatalSignals();
   VmInit();
   HostInputReset();
   HostSetScaleSetting(ScaleSetting());

@@ -194,14 +194,22 @@ bool HostVideoStart() {
   // Relative mode by warping keeps the desktop's pointer speed while the
   // pointer is confined, the same as when it moves freely.
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
-  // SIGINT and SIGTERM are the machine's own (the STOP key, the at-exit
-  // work); SDL must not turn them into a closed window.
+  // Signals are the machine's own: Ctrl-C closes the viewer while the
+  // program owns the STOP key and ends it otherwise, the others run the exit
+  // work first. SDL must not catch them for itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (!OpenVideo()) {
     videoFailed = true;
     return false;
+  }
+  // Without a window nobody can give the viewer any input, and without a
+  // script nothing else will: it would wait for ever.
+  if (!HostVideoHasEvents() && !Set("PUPALO_SCRIPT")) {
+    std::fprintf(stderr, "There is no display to show the set on and no input script "
+                         "(PUPALO_SCRIPT) to run it: the viewer ends.\n");
+    std::exit(1);
   }
   if (!OpenWindow()) {
     std::fprintf(stderr, "The window could not be opened (%s); running without it.\n",
