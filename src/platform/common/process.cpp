@@ -30,22 +30,30 @@ int StatusOf(int raw) {
   return -1;
 }
 
-// Waits for a helper, asking `keepGoing` between naps that grow from one
-// millisecond, so that a quick archiver is not kept waiting for a slow poll.
+// Waits for a helper in naps that grow from one millisecond, so that a quick
+// archiver is not kept waiting for a slow poll, and asks `keepGoing` every
+// AskEveryUs (the question may cost a look at every file it wrote).
+constexpr long AskEveryUs = 50000;
+constexpr long LongestNapUs = 8000;
+
 int WatchHelper(pid_t pid, bool (*keepGoing)()) {
-  long napUs = 1000;
+  long napUs = 1000, sinceAskUs = 0;
   for (;;) {
     int raw = 0;
     pid_t done = waitpid(pid, &raw, WNOHANG);
     if (done == pid) return StatusOf(raw);
     if (done < 0 && errno != EINTR) return -1;
-    if (!keepGoing()) {
-      VmEndHelper(pid);
-      return DosHelperStopped;
+    if (sinceAskUs >= AskEveryUs) {
+      sinceAskUs = 0;
+      if (!keepGoing()) {
+        VmEndHelper(pid);
+        return DosHelperStopped;
+      }
     }
     struct timespec nap {0, napUs * 1000};
     nanosleep(&nap, nullptr);
-    if (napUs < 32000) napUs *= 2;
+    sinceAskUs += napUs;
+    if (napUs < LongestNapUs) napUs *= 2;
   }
 }
 
