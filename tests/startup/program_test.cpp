@@ -202,7 +202,7 @@ TEST_F(RunningViewerTest, EveryFatalSignalRemovesTheWorkDirectory) {
     ASSERT_TRUE(StartIdle(child)) << ReadFile(child.err);
     kill(child.pid, sig);
     int status = 0;
-    ASSERT_TRUE(WaitForEnd(child, status));
+    EXPECT_TRUE(WaitForEnd(child, status)) << "did not end";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << std::hex << status;
     EXPECT_FALSE(DosExists(tmp_ + "ZAROVE$0")) << "left behind";
   }
@@ -255,7 +255,7 @@ TEST_F(ProgramTest, SignalsWhileUnpackingLeaveNothingBehind) {
     ASSERT_FALSE(WaitFor(child, status, [&] { return DosExists(marks + "started"); }))
         << "the program ended before the archiver wrote: " << ReadFile(child.err);
     kill(c.group ? -child.pid : child.pid, c.sig);
-    ASSERT_TRUE(WaitForEnd(child, status));
+    EXPECT_TRUE(WaitForEnd(child, status)) << "did not end";
     if (c.exitStatus < 0) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << std::hex << status;
     } else {
