@@ -218,6 +218,9 @@ void ResetSetTables() {
   MaxObjectNumber = 0;
   CelCount = ObjectCount = 1;
   SetCount = 0;
+  // A used set without a set line in the next CNF starts from group 0, not
+  // from the group the previous CNF gave it.
+  std::memset(SetPalette, 0, sizeof SetPalette);
   PaletteGroupCount = PaletteGroups;
   PaletteFileCount = 0;
   ColourCount = 0;

@@ -209,6 +209,18 @@ TEST_F(MenuSetTest, LoadsAnotherCnfOrTheOneInUseAgain) {
   EXPECT_NE(ConsoleCaptured(StdErr).find("\a\n"), std::string::npos);
 }
 
+TEST_F(MenuSetTest, ASetWithoutASetLineInTheNextCnfStartsFromGroupZero) {
+  // kiss.cnf gives set 1 group 3; third.cnf uses set 1 without a line for it.
+  Start(Choose(2));
+  WriteFile(dir_ + "third.cnf", "#0 a.cel :0 1\n$5 5,5\n");
+  ASSERT_EQ(SetPalette[1], 3);
+  ASSERT_EQ(LoadOtherCnf(), 0);
+  ASSERT_EQ(CnfName, "third.cnf");
+  EXPECT_EQ(SetPalette[1], 0);
+  ASSERT_EQ(WriteCnf(ViewOrigin.x, ViewOrigin.y), 0);
+  EXPECT_EQ(ReadFile(dir_ + "third.cnf"), "#0 a.cel :0 1\n$5 5,5\n$0 5,5\n");
+}
+
 TEST(MenuListTest, DocumentListLeavesOutTheSetsOwnFilesAndStopsAt24) {
   ResetAll();
   SetDirectory = MakeTempDir();
