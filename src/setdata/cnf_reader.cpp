@@ -305,7 +305,9 @@ int ParsePass() {
     ParseEventScript(reader.file);
   }
   DosClose(reader.file);
-  if (LoadFlags & 1) ConsoleWrite(StdErr, "\aIgnoring the unloaded cells.\n");
+  // A pass cut short by the store is read again or fails as a whole: its
+  // last line stays "EMS not enough".
+  if ((LoadFlags & 1) && status != 32) ConsoleWrite(StdErr, "\aIgnoring the unloaded cells.\n");
   if (ObjectTable) FillUnplacedSets();
   TopUpScratchBuffers();
   return status;

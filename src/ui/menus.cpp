@@ -61,8 +61,10 @@ int LoadCnf() {
   int status = ParsePass();
   if (status == 32 && !(ModeFlags & ModeNoSharing)) {
     if (RestartStore() != 0) return 1;
+    // "EMS not enough" is the last line of the cut pass; it goes before the
+    // second pass prints, so that no message of the second pass is erased.
+    ConsoleWrite(StdErr, "\x1b[1A\x1b[K");
     status = ParsePass();
-    if (status == 0) ConsoleWrite(StdErr, "\x1b[1A\x1b[K");
   }
   return status == 0 ? 0 : 1;
 }
