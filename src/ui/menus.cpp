@@ -207,7 +207,9 @@ void DocumentList() {
 std::vector<std::string> CnfMenuItems() {
   std::vector<std::string> items;
   for (const DosDirEntry& e : DosFindFiles(SetDirectory + "*.CNF", false)) {
-    items.push_back((SameIgnoringCase(e.name, CnfName) ? "*" : " ") + e.name);
+    // A CNF read from elsewhere is none of these, whatever its name.
+    bool inUse = CnfDirectory.empty() && SameIgnoringCase(e.name, CnfName);
+    items.push_back((inUse ? "*" : " ") + e.name);
     if (int(items.size()) == MenuNameLimit) break;
   }
   return items;
@@ -219,6 +221,7 @@ int LoadOtherCnf() {
   int choice = PopupMenu(items.data(), int(items.size()), WidestItem(names, 13));
   if (choice < 0) return 0;
   CnfName = names[size_t(choice)].substr(1);
+  CnfDirectory.clear();
 
   ReleaseAllScratchBuffers();
   FreeSetTables();
@@ -265,7 +268,13 @@ std::string EditorCommandLine() {
     command = visual && *visual ? visual : editor && *editor ? editor : "vi";
   }
   // The editor is the user's own command line; the names come from the set
-  // and are quoted for the command interpreter.
+  // and are quoted for the command interpreter. It runs in the set
+  // directory, so a CNF read from elsewhere is named by its full path.
+  if (!CnfDirectory.empty()) {
+    std::string path = DosHostPath(CnfPath());
+    if (path[0] != '/') path = DosCurrentDirectory() + "/" + path;
+    command += " " + DosShellQuote(path);
+  }
   for (const DosDirEntry& e : DosFindFiles(SetDirectory + "*.cnf", false)) {
     command += " " + DosShellQuote(e.name);
     if (int(command.size()) > EditorCommandLimit) break;

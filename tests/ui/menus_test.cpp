@@ -186,10 +186,13 @@ TEST_F(MenuSetTest, RestorePositionsReadsTheCurrentSetBack) {
 }
 
 TEST_F(MenuSetTest, LoadsAnotherCnfOrTheOneInUseAgain) {
-  // Items: "*kiss.cnf", " other.cnf".
+  // Items: "*kiss.cnf", " other.cnf". The list is the set directory's, also
+  // when the CNF in use was read from elsewhere.
   Start(Choose(1));
+  CnfDirectory = MakeTempDir();
   EXPECT_EQ(LoadOtherCnf(), 0);
   EXPECT_EQ(CnfName, "other.cnf");
+  EXPECT_EQ(CnfPath(), dir_ + "other.cnf");
   EXPECT_EQ(SetMask, 0x5);
   EXPECT_EQ(CurrentSet, 0);
   EXPECT_EQ(Object(0).x[0], 96 + 5);
@@ -292,6 +295,9 @@ TEST(MenuListTest, CnfListMarksTheOneInUse) {
   for (const char* name : {"b.cnf", "KISS.CNF", "a.Cnf", "notes.txt"}) WriteFile(SetDirectory + name, "x");
   CnfName = "kiss.cnf";
   EXPECT_EQ(CnfMenuItems(), (std::vector<std::string>{" a.Cnf", " b.cnf", "*KISS.CNF"}));
+  CnfDirectory = MakeTempDir();
+  EXPECT_EQ(CnfMenuItems(), (std::vector<std::string>{" a.Cnf", " b.cnf", " KISS.CNF"}))
+      << "the CNF in use was read from elsewhere";
 }
 
 TEST(MenuListTest, EditorLineQuotesTheNamesAndStopsPastTheLimit) {
@@ -314,6 +320,13 @@ TEST(MenuListTest, EditorLineQuotesTheNamesAndStopsPastTheLimit) {
   EXPECT_GT(line.size(), 118u);
   EXPECT_LT(line.size(), 118u + 13u) << "the name that crossed the limit is the last";
   EXPECT_EQ(line.substr(line.size() - 11), "'set17.cnf'");
+
+  // The editor runs in the set directory: a CNF read from elsewhere is
+  // named by its full path, first.
+  CnfDirectory = MakeTempDir();
+  CnfName = "saved.cnf";
+  EditorCommand = "ed";
+  EXPECT_EQ(EditorCommandLine().rfind("ed '" + CnfDirectory + "saved.cnf' 'a b.cnf' ", 0), 0u);
 }
 
 }  // namespace
