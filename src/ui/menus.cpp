@@ -176,6 +176,21 @@ void ChangeScreenMode(uint16_t mode) {
   ModeFlags = kept;
 }
 
+namespace {
+
+// A picture, a MIDI file or a sound has a NUL byte near its start; a text
+// has none. A file that cannot be read is offered, and the viewer says why.
+bool LooksLikeText(const std::string& path) {
+  DosFile* file = DosOpen(path, DosReadBinary);
+  if (!file) return true;
+  static char head[4096];
+  const size_t length = DosRead(file, head, sizeof head);
+  DosClose(file);
+  return std::memchr(head, '\0', length) == nullptr;
+}
+
+}  // namespace
+
 std::vector<std::string> DocumentNames() {
   static const char* const Excluded[] = {".CEL", ".KCF", ".CNF", ".LZH", ".MAG", ".$$$"};
   std::vector<std::string> names;
@@ -183,7 +198,7 @@ std::vector<std::string> DocumentNames() {
     const std::string extension = DosSplitPath(e.name).extension;
     bool excluded = false;
     for (const char* x : Excluded) excluded = excluded || SameIgnoringCase(extension, x);
-    if (excluded) continue;
+    if (excluded || !LooksLikeText(SetDirectory + e.name)) continue;
     names.push_back(e.name);
     if (int(names.size()) == MenuNameLimit) break;
   }
