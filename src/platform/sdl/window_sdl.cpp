@@ -317,7 +317,8 @@ void HostWriteScreenFile() {
   std::string path;
   if (!VmWriteScreenFile(path)) {
     if (path.empty())
-      std::fprintf(stderr, "No folder for the snapshot could be made (neither the pictures folder nor $HOME).\n");
+      std::fprintf(stderr, "No folder for the snapshot could be made "
+                           "(neither the pictures folder nor $HOME).\n");
     else
       std::fprintf(stderr, "Cannot write %s.\n", path.c_str());
     HostShowTitleNote("The snapshot could not be written");
