@@ -156,6 +156,24 @@ SEEDS = {
         'sjis': bytes([3, 10, 7, 3, 2, 0, 1]) + '日本語の説明書です。\r\n'.encode('cp932') * 20,
     },
 }
+
+
+def lzh_member(name, data, method=b'-lh0-', level=0):
+    crc = le16(0)
+    if level == 0:
+        h = method + le32(len(data)) * 2 + le32(0x58210000) + bytes([0x20, 0, len(name)]) + name + crc
+        return bytes([len(h), sum(h) & 255]) + h + data
+    body = method + le32(len(data)) * 2 + le32(1704067200) + bytes([0x20, 2]) + crc + b'U'
+    body += le16(len(name) + 3) + b'\x01' + name + le16(0)
+    size = len(body) + 2
+    return le16(size) + body + data
+
+
+SEEDS['lzh'] = {
+    'level0.lzh': lzh_member(b'KISS.CNF', b'#0 a.cel\n', b'-lhd-') + lzh_member(b'a.cel', b'abc') + b'\0',
+    'level2.lzh': lzh_member(b'x.cel', b'xyz', level=2) + lzh_member(b'FKISS4.CNF', b'(1,1)\n', b'-lhd-', 2) + b'\0',
+    'paths.lzh': lzh_member(b'..\\..\\up.cnf', b'up', b'-lhd-') + b'\0',
+}
 SEEDS['set'] = dict(SEEDS['cnf'])
 SEEDS['save'] = dict(SEEDS['cnf'])
 

@@ -112,6 +112,7 @@ int RunArchiver(const std::string& archive) {
   ConsolePrintf(StdOut, ">%s\n", line.c_str());
   int result = DosRunShell(line);
   DropSymbolicLinks();
+  RecoverDirectoryMembers(archive);
   return result;
 }
 

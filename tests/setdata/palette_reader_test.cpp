@@ -96,7 +96,7 @@ TEST_F(PaletteReaderTest, Refusals) {
   EXPECT_EQ(Read("more.kcf"), 4);
   EXPECT_EQ(Err(), "kiss.cnf(0): Too many colors\n");
 
-  PaletteFileCount = 32;
+  PaletteFileCount = MaxPaletteFiles;
   EXPECT_EQ(Read("more.kcf"), 3);
   EXPECT_EQ(Err(), "kiss.cnf(0): Too many palette files\n");
 }
