@@ -119,7 +119,8 @@ void PaintBackToFront(int x, int y, int w, int h, std::vector<uint8_t>& frame) {
           const int v = col % 2 ? b & 15 : b >> 4;
           colour = v ? (PaletteBase[cel.palette] - 1 + v) & 0xFF : 0;
         } else {
-          colour = pixels[row * rowBytes + col];
+          const int v = pixels[row * rowBytes + col];
+          colour = v ? (PaletteBase[cel.palette] - 1 + v) & 0xFF : 0;
         }
         if (colour) frame[size_t(cy + row - y) * w + (cx + col - x)] = uint8_t(colour);
       }

@@ -15,6 +15,9 @@ extern const uint8_t* CursorMask;       // 16 x 16 AND mask (chosen by SetCursor
 extern const uint8_t* CursorImage;      // 16 x 16 XOR image
 
 void RedrawRect(int16_t x, int16_t y, int16_t width, int16_t height);
+// True when pixel (column, row) of the cel covers what lies behind it, at
+// any depth (picking and collisions); false outside the cel.
+bool OpaqueAt(int celIndex, int column, int row);
 void PutScreenRect(int x1, int y1, int x2, int y2, const uint8_t* source);
 void GetScreenRect(int x1, int y1, int x2, int y2, uint8_t* destination);
 void ShowCursorAt(int x, int y);

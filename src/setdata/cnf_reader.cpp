@@ -253,6 +253,7 @@ void ResetSetTables() {
   SetMask = 0;
   BorderColour = 5;
   BorderIsRgb = 0;
+  CkissCelCount = 0;
   char playArea[] = "(448,320)";
   HandlePlayAreaLine(playArea);
 }

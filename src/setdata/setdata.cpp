@@ -35,6 +35,7 @@ int32_t CelCount = 1;
 uint16_t MaxObjectNumber = 0;
 uint16_t CelFileCount = 0;
 uint16_t LoadFlags = 0;
+uint16_t CkissCelCount = 0;
 int32_t CnfLine = 0;
 uint32_t TagUseCount[128];
 
@@ -126,6 +127,7 @@ void ResetSetData() {
   MaxObjectNumber = 0;
   CelFileCount = 0;
   LoadFlags = 0;
+  CkissCelCount = 0;
   CnfLine = 0;
   StoreHandle = 0;
   StorePages = 0;

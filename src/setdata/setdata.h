@@ -96,6 +96,7 @@ extern int32_t CelCount;          // up to MaxCelEntries
 extern uint16_t MaxObjectNumber;
 extern uint16_t CelFileCount;
 extern uint16_t LoadFlags;          // bit 0: a cel file could not be opened
+extern uint16_t CkissCelCount;      // cel files of 32 bits per pixel read into the store
 extern int32_t CnfLine;
 // Uses of the cel-line tags by letter ('T', 'G', 'U', 'X', 'Y'; '!' for
 // group tokens and continuation lines, '%' for tags of later kinds).
