@@ -250,6 +250,8 @@ void ResetSetTables() {
   PaletteGroupCount = PaletteGroups;
   PaletteFileCount = 0;
   ColourCount = 0;
+  PaletteOverflow = 0;
+  ForgetFallbackPalette();
   SetMask = 0;
   BorderColour = 5;
   BorderIsRgb = 0;
@@ -322,6 +324,7 @@ int ParsePass() {
   }
   LoadFlags = 0;
   CnfLine = 0;
+  InstallFallbackPalette();
   int status = 0;
   if (ObjectTable && CelTable && ObjectIndex) {
     while (status == 0 && NextCnfLine(reader)) status = HandleLine(reader);

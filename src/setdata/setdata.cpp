@@ -111,6 +111,8 @@ void ResetSetData() {
   PaletteFileCount = 0;
   ColourCount = 0;
   PaletteGroupCount = PaletteGroups;
+  PaletteOverflow = 0;
+  ForgetFallbackPalette();
   SetMask = 0;
   CurrentSet = 0;
   SetCount = 0;

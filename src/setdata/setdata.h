@@ -74,6 +74,27 @@ extern uint16_t PaletteFileCount;
 extern int16_t ColourCount;
 extern int16_t PaletteGroupCount;
 
+// Every palette file's own colours, file k being palette number k on cel
+// lines, converted as for PaletteTable. Groups at or above groupCount hold
+// copies of group 0; colours at or above colourCount are black.
+struct PaletteFileRow {
+  uint16_t colourCount;   // colours per group, 1 to 256
+  uint8_t groupCount;     // groups read, 1 to 10
+  uint8_t merged;         // 1 when the colours are in PaletteTable
+  uint8_t colours[PaletteGroups][256][3];
+};
+extern PaletteFileRow PaletteFileTable[MaxPaletteFiles];
+// 1 once a file did not fit the 256 merged colours: it and every later
+// file have PaletteBase 0 and are not merged.
+extern uint8_t PaletteOverflow;
+// The parse pass starts with sixteen built-in colours as palette 0, for
+// sets that name no palette file; the first file named replaces them.
+void InstallFallbackPalette();
+bool FallbackPaletteInUse();
+void ForgetFallbackPalette();
+// Red, green, blue of index v of file k in group g (group 0 for g >= 10).
+const uint8_t* KcfColour(int file, int group, int index);
+
 // ---------------------------------------------------------- sets and view
 extern uint16_t SetMask;
 extern uint8_t CurrentSet;
