@@ -285,5 +285,8 @@ void RedrawRect(int16_t x16, int16_t y16, int16_t width16, int16_t height16) {
     x = left;
     width += 4 - r;
   }
-  ComposeAndShow(x, y, width, height);
+  if (SceneDepth == 32)
+    ComposeTrueColour(x, y, width, height);
+  else
+    ComposeAndShow(x, y, width, height);
 }

@@ -168,6 +168,7 @@ enum : uint16_t {
   ModeFkissDisabled = 0x0200,     // option F
   ModeWavInternal = 0x0400,       // WAV sounds played by the program
   ModeEndAfterSave = 0x0800,      // option SE
+  ModeTrueColour = 0x1000,        // option TC: every set on the true-colour screen
 };
 constexpr uint16_t InitialModeFlags = 0x0408;
 

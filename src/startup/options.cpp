@@ -61,6 +61,7 @@ const OptionRow OptionTable[] = {
     {"MH", NoEffect, 0},
     {"MS", NoEffect, 0},
     {"WSS", WssNumber, 0},
+    {"TC", SetFlag, ModeTrueColour},
 };
 constexpr int OptionRowCount = sizeof OptionTable / sizeof OptionTable[0];
 
@@ -216,6 +217,7 @@ const char* const UsageLines[] = {
     " /w<s>\t ワークディレクトリの指定",
     " /se\t セーブ後終了する",
     " /f\t FKISS拡張命令を無効にする",
+    " /tc\t フルカラー画面で表示する",
     " /pcm=\t 使用するPCMプレーヤー (def.無し)",
     " /wav=\t WAVの内部再生する(1)／しない(0)\u3000（要８６ボード）",
     " /?,/h\t このメッセージ",

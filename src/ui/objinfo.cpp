@@ -228,12 +228,12 @@ void ShowCelInfo(const std::string& directory, const std::string& cnfName, int c
 void EraseCoordinates() {
   if (CoordinatesSide == 0) {
     RedrawRect(ScrollOffset.x, ScrollOffset.y, BoxWidth, BoxHeight);
-    if (ViewOrigin.x > 0) FillScreenRect(0, 0, ViewOrigin.x - 1, BoxHeight - 1, BorderColour);
+    if (ViewOrigin.x > 0) FillBorderRect(0, 0, ViewOrigin.x - 1, BoxHeight - 1);
   } else {
     RedrawRect(int16_t(ScrollOffset.x + ScreenWidth - BoxWidth), ScrollOffset.y, BoxWidth,
                BoxHeight);
     if (ViewEnd.x + 1 <= ScreenWidth - 1)
-      FillScreenRect(ViewEnd.x + 1, 0, ScreenWidth - 1, BoxHeight - 1, BorderColour);
+      FillBorderRect(ViewEnd.x + 1, 0, ScreenWidth - 1, BoxHeight - 1);
   }
 }
 

@@ -129,6 +129,9 @@ void SwitchPalette(int p) {
   ToggleButtonHighlight(1, p);
   SetPalette[CurrentSet] = uint8_t(p);
   LoadScreenPalette(p);
+  // Without registers to reload, palette cels change colour only when
+  // they are drawn again.
+  if (SceneDepth == 32) RedrawView();
   RedrawPanel();
   RaiseEvent(EventCol, uint16_t(p));
 }
