@@ -109,6 +109,9 @@ SEEDS = {
         'kiss4.cel': kiss_cel(4, 7, 2, -3, 5),
         'kiss8.cel': kiss_cel(8, 6, 4, 2, 1),
         'kiss32.cel': kiss_cel(32, 2, 2, data=bytes(16)),
+        'alpha32.cel': kiss_cel(32, 3, 2, data=bytes([10, 20, 30, 128, 1, 2, 3, 0, 9, 9, 9, 255] * 2)),
+        'short32.cel': kiss_cel(32, 4, 4, data=bytes(20)),
+        'depth24.cel': kiss_cel(24, 2, 2, data=bytes(12)),
         'badmark.cel': kiss_cel(8, 2, 2, mark=33),
         'short.cel': kiss_cel(8, 300, 200)[:100],
         'wide.cel': kiss_cel(8, 700, 1),
@@ -120,6 +123,8 @@ SEEDS = {
         'kiss256.kcf': kiss_palette(24, 256, 1),
         'badmark.kcf': kiss_palette(12, 16, 1, mark=17),
         'short.kcf': kiss_palette(24, 16, 10)[:50],
+        'groups11.kcf': kiss_palette(24, 16, 11),
+        'colours257.kcf': kiss_palette(24, 257, 2),
     },
     'wav': {
         'mono8.wav': wav(),

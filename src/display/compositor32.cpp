@@ -65,10 +65,12 @@ StoreView CurrentStore() {
   return {bytes, size_t(std::min(owned, StorePages)) * EmmPageBytes};
 }
 
+inline uint32_t Div255(uint32_t x);
+
 inline uint32_t Rgb(const uint8_t c[3]) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
 
 inline uint32_t BlendChannel(uint32_t under, uint32_t colour, uint32_t a) {
-  return (colour * a + under * (255 - a) + 127) / 255;
+  return Div255(colour * a + under * (255 - a) + 127);
 }
 
 inline uint32_t Blend(uint32_t under, uint32_t note) {
@@ -76,13 +78,6 @@ inline uint32_t Blend(uint32_t under, uint32_t note) {
   return BlendChannel(under >> 16 & 0xFF, note >> 16 & 0xFF, a) << 16 |
          BlendChannel(under >> 8 & 0xFF, note >> 8 & 0xFF, a) << 8 |
          BlendChannel(under & 0xFF, note & 0xFF, a);
-}
-
-inline void Remember(uint32_t at, uint32_t colour) {
-  if (NoteCount < Notes.size())
-    Notes[NoteCount++] = {at, colour};
-  else
-    NotesFull = true;
 }
 
 // How a cel row turns into colours with coverage: the colour table of a
@@ -95,6 +90,16 @@ struct CelSource {
   uint32_t keep;         // 32-bit cels: 255 - T
 };
 
+inline uint32_t Div255(uint32_t x);
+
+// x / 255 for 0 <= x <= 65534, which every numerator here is.
+inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+
+inline U32x4 Div255(U32x4 x) { return (x + 1 + (x >> 8)) >> 8; }
+
 // Pixel c of a cel row as coverage << 24 | colour, translucency applied.
 template <int depth>
 inline uint32_t CelPixel(const CelSource& s, const uint8_t* row, int c) {
@@ -106,38 +111,90 @@ inline uint32_t CelPixel(const CelSource& s, const uint8_t* row, int c) {
   } else {
     uint32_t p;
     std::memcpy(&p, row + long(c) * 4, 4);
-    if (s.keep == 255) return p;
-    const uint32_t a = ((p >> 24) * s.keep + 127) / 255;
+    const uint32_t a = Div255((p >> 24) * s.keep + 127);
     return a << 24 | (p & 0xFFFFFF);
   }
 }
 
+// Four pixels from cel column c on.
+template <int depth>
+inline U32x4 CelPixels(const CelSource& s, const uint8_t* row, int c) {
+  if constexpr (depth == 32) {
+    U32x4 p;
+    std::memcpy(&p, row + long(c) * 4, 16);
+    const U32x4 a = Div255((p >> 24) * s.keep + 127);
+    return a << 24 | (p & 0xFFFFFF);
+  } else {
+    return U32x4{CelPixel<depth>(s, row, c), CelPixel<depth>(s, row, c + 1),
+                 CelPixel<depth>(s, row, c + 2), CelPixel<depth>(s, row, c + 3)};
+  }
+}
+
 // Columns [first, last] of one rectangle row from one cel row; `shift` is
-// the cel column under rectangle column 0.
+// the cel column under rectangle column 0. Whether a pixel is open, and
+// whether the cel covers it fully, partly or not at all, follows no
+// pattern a predictor could learn, so pixels are worked four at a time
+// without a branch: the colour is selected, and only a group holding a
+// partly covered open pixel is looked at one by one for its notes.
 template <int depth>
 void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int shift, int first,
               int last) {
   uint32_t* dst = f.pixels + size_t(r) * f.width;
   uint64_t& done = f.done[r];
   const uint32_t rowAt = uint32_t(r) * uint32_t(f.width);
+  if (NoteCount + size_t(last - first + 1) > Notes.size()) {
+    NotesFull = true;
+    return;
+  }
+  Note* notes = Notes.data();
+  size_t count = NoteCount;
+  auto one = [&](int px, uint32_t& covered) {
+    const uint32_t d = dst[px];
+    const uint32_t p = CelPixel<depth>(s, row, px + shift);
+    const uint32_t a = p >> 24;
+    const bool open = !(d & Done);
+    const uint32_t out = open && a == 255 ? p : d;
+    dst[px] = out;
+    covered &= out;
+    notes[count] = {rowAt + uint32_t(px), p};
+    count += open & (a != 0) & (a != 255);
+  };
+  const U32x4 doneBit = {Done, Done, Done, Done};
   for (int b = first >> 4; b <= last >> 4; ++b) {
     if (b < 64 && (done >> b & 1)) continue;
     const int from = std::max(first, b * 16), to = std::min(last, b * 16 + 15);
-    for (int px = from; px <= to; ++px) {
-      if (dst[px] & Done) continue;
-      const uint32_t p = CelPixel<depth>(s, row, px + shift);
-      const uint32_t a = p >> 24;
-      if (a == 255)
-        dst[px] = p;
-      else if (a != 0)
-        Remember(rowAt + uint32_t(px), p);
+    uint32_t covered = Done;
+    int px = from;
+    U32x4 all = doneBit;
+    for (; px + 3 <= to; px += 4) {
+      U32x4 d;
+      std::memcpy(&d, dst + px, 16);
+      // Behind the front cels most groups are done already.
+      if ((d[0] & d[1] & d[2] & d[3] & Done) != 0) continue;
+      const U32x4 p = CelPixels<depth>(s, row, px + shift);
+      const U32x4 a = p >> 24;
+      const U32x4 open = (d & doneBit) == 0;
+      const U32x4 take = open & (a == 255);
+      const U32x4 out = (p & take) | (d & ~take);
+      std::memcpy(dst + px, &out, 16);
+      all &= out;
+      const U32x4 partly = open & (a != 0) & (a != 255);
+      if ((partly[0] | partly[1] | partly[2] | partly[3]) != 0)
+        for (int k = 0; k < 4; ++k) {
+          notes[count] = {rowAt + uint32_t(px + k), p[k]};
+          count += partly[k] & 1;
+        }
     }
+    covered &= all[0] & all[1] & all[2] & all[3];
+    for (; px <= to; ++px) one(px, covered);
     if (b >= 64) continue;
+    // The lanes of the block outside the cel count too.
     const int blockEnd = std::min(f.width - 1, b * 16 + 15);
-    bool all = true;
-    for (int px = b * 16; px <= blockEnd; ++px) all &= (dst[px] & Done) != 0;
-    done |= uint64_t(all) << b;
+    for (int q = b * 16; q < from; ++q) covered &= dst[q];
+    for (int q = to + 1; q <= blockEnd; ++q) covered &= dst[q];
+    done |= uint64_t(covered == Done) << b;
   }
+  NoteCount = count;
 }
 
 // The colour table of a palette cel: the panel takes the emulated
@@ -218,7 +275,7 @@ void FillBase(const Frame& f) {
   for (int r = 0; r < f.height; ++r) {
     const uint32_t base = f.y + r < ViewOrigin.y ? border : background;
     uint32_t* row = f.pixels + size_t(r) * f.width;
-    for (int c = 0; c < f.width; ++c) row[c] = (row[c] & Done) ? row[c] & 0xFFFFFF : base;
+    for (int c = 0; c < f.width; ++c) row[c] = (row[c] & Done) ? row[c] & 0xFFFFFFu : base;
   }
 }
 
