@@ -61,8 +61,10 @@ int LoadCnf() {
   int status = ParsePass();
   if (status == 32 && !(ModeFlags & ModeNoSharing)) {
     if (RestartStore() != 0) return 1;
+    // "EMS not enough" is the last line of the cut pass; it goes before the
+    // second pass prints, so that no message of the second pass is erased.
+    ConsoleWrite(StdErr, "\x1b[1A\x1b[K");
     status = ParsePass();
-    if (status == 0) ConsoleWrite(StdErr, "\x1b[1A\x1b[K");
   }
   return status == 0 ? 0 : 1;
 }
@@ -82,6 +84,7 @@ int PopupMenu(const char* const* items, int count, int width) {
     --count;
   }
 
+  BeforeModalWindow();
   int16_t px, py;
   GetPointer(px, py);
   MenuWindow m{{std::max(0, px - w), std::max(0, py - 2), 0, 0}, items};
@@ -100,11 +103,9 @@ int PopupMenu(const char* const* items, int count, int width) {
   SetPointerRange(int16_t(m.r.left + 2), int16_t(m.r.top + 2), int16_t(m.r.right - 2),
                   int16_t(m.r.bottom - 2));
   SetPointer(int16_t(m.r.right - 2), int16_t(m.r.top + 2));
-  // The click that opened the menu is still held.
-  while (LeftButtonDown() && !MachineQuitRequested()) {
-    GetPointer(px, py);
-    ShowCursorAt(px, py);
-  }
+  // The click that opened the menu is still held (a right click, when a cel
+  // comment's command asks): the menu would take it for an answer.
+  WaitForNoButton();
 
   int highlighted = -1, item = 0;
   for (;;) {
@@ -176,6 +177,21 @@ void ChangeScreenMode(uint16_t mode) {
   ModeFlags = kept;
 }
 
+namespace {
+
+// A picture, a MIDI file or a sound has a NUL byte near its start; a text
+// has none. A file that cannot be read is offered, and the viewer says why.
+bool LooksLikeText(const std::string& path) {
+  DosFile* file = DosOpen(path, DosReadBinary);
+  if (!file) return true;
+  static char head[4096];
+  const size_t length = DosRead(file, head, sizeof head);
+  DosClose(file);
+  return std::memchr(head, '\0', length) == nullptr;
+}
+
+}  // namespace
+
 std::vector<std::string> DocumentNames() {
   static const char* const Excluded[] = {".CEL", ".KCF", ".CNF", ".LZH", ".MAG", ".$$$"};
   std::vector<std::string> names;
@@ -183,7 +199,7 @@ std::vector<std::string> DocumentNames() {
     const std::string extension = DosSplitPath(e.name).extension;
     bool excluded = false;
     for (const char* x : Excluded) excluded = excluded || SameIgnoringCase(extension, x);
-    if (excluded) continue;
+    if (excluded || !LooksLikeText(SetDirectory + e.name)) continue;
     names.push_back(e.name);
     if (int(names.size()) == MenuNameLimit) break;
   }
@@ -205,7 +221,9 @@ void DocumentList() {
 std::vector<std::string> CnfMenuItems() {
   std::vector<std::string> items;
   for (const DosDirEntry& e : DosFindFiles(SetDirectory + "*.CNF", false)) {
-    items.push_back((SameIgnoringCase(e.name, CnfName) ? "*" : " ") + e.name);
+    // A CNF read from elsewhere is none of these, whatever its name.
+    bool inUse = CnfDirectory.empty() && SameIgnoringCase(e.name, CnfName);
+    items.push_back((inUse ? "*" : " ") + e.name);
     if (int(items.size()) == MenuNameLimit) break;
   }
   return items;
@@ -217,6 +235,7 @@ int LoadOtherCnf() {
   int choice = PopupMenu(items.data(), int(items.size()), WidestItem(names, 13));
   if (choice < 0) return 0;
   CnfName = names[size_t(choice)].substr(1);
+  CnfDirectory.clear();
 
   ReleaseAllScratchBuffers();
   FreeSetTables();
@@ -265,7 +284,13 @@ std::string EditorCommandLine() {
     command = visual && *visual ? visual : editor && *editor ? editor : "vi";
   }
   // The editor is the user's own command line; the names come from the set
-  // and are quoted for the command interpreter.
+  // and are quoted for the command interpreter. It runs in the set
+  // directory, so a CNF read from elsewhere is named by its full path.
+  if (!CnfDirectory.empty()) {
+    std::string path = DosHostPath(CnfPath());
+    if (path[0] != '/') path = DosCurrentDirectory() + "/" + path;
+    command += " " + DosShellQuote(path);
+  }
   for (const DosDirEntry& e : DosFindFiles(SetDirectory + "*.cnf", false)) {
     command += " " + DosShellQuote(e.name);
     if (int(command.size()) > EditorCommandLimit) break;

@@ -175,10 +175,10 @@ void ReadLineN(char* buffer, int n, DosFile* file) {
   }
 }
 
-void ShowCelInfo(const std::string& directory, const std::string& cnfName, int celIndex) {
+void ShowCelInfo(const std::string& directory, const std::string& cnfPath, int celIndex) {
   ReleaseScratchBuffers(1);
   const uint16_t obj = CelTable[celIndex].object;
-  DosFile* file = DosOpen(directory + cnfName, DosReadText);
+  DosFile* file = DosOpen(cnfPath, DosReadText);
   if (!file) {
     TopUpScratchBuffers();
     return;
@@ -218,14 +218,11 @@ void ShowCelInfo(const std::string& directory, const std::string& cnfName, int c
   } else if (flags & RunFile) {
     RunSetCommand(directory, text, 1, 1, 1);
   }
-  while (LeftButtonDown() && !MachineQuitRequested()) {
-    int16_t px, py;
-    GetPointer(px, py);
-    ShowCursorAt(px, py);
-  }
+  WaitForNoButton();
 }
 
 void EraseCoordinates() {
+  HideCursor();
   if (CoordinatesSide == 0) {
     RedrawRect(ScrollOffset.x, ScrollOffset.y, BoxWidth, BoxHeight);
     if (ViewOrigin.x > 0) FillBorderRect(0, 0, ViewOrigin.x - 1, BoxHeight - 1);
@@ -240,6 +237,7 @@ void EraseCoordinates() {
 // The box stays out of the way of an object dragged into the top-left
 // corner by moving to the other corner.
 void ShowCoordinates(int16_t x, int16_t y) {
+  HideCursor();
   uint8_t side = (int16_t(x - ScrollOffset.x) <= BoxWidth - 1 &&
                   int16_t(y - ScrollOffset.y) <= BoxHeight - 1) ? 1 : 0;
   if (side != CoordinatesSide) {
