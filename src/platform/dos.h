@@ -71,6 +71,10 @@ int DosRename(const std::string& from, const std::string& to);  // atomic; 0 on 
 int DosChangeDirectory(const std::string& path);    // 0 on success
 std::string DosCurrentDirectory();                  // absolute, without a trailing "/" (but "/")
 bool DosIsSymbolicLink(const std::string& path);
+// Creates `name` (one path component) in `directory` and writes the bytes;
+// never follows a link and never replaces anything that exists. 0 on success.
+int DosWriteNewFile(const std::string& directory, const std::string& name, const void* data,
+                    size_t count);
 
 // The environment; nullptr when the variable is not set.
 const char* DosGetEnv(const char* name);

@@ -65,6 +65,15 @@ constexpr int GraphicsLines = 480;
 constexpr int GraphicsSpareBytes = 640 * 16 + 64;
 uint8_t* GraphicsMemory();
 
+// The true-colour screen of this platform (the machine has none): the same
+// lines, one 32-bit word 0x00RRGGBB a pixel (bytes blue, green, red, 0),
+// with spare room as above. SetScreenDepth(8) shows GraphicsMemory()
+// through the palette registers, SetScreenDepth(32) shows GraphicsMemory32()
+// as it is; snapshots follow the depth. Called by the display set-up when
+// a set is shown.
+uint32_t* GraphicsMemory32();
+void SetScreenDepth(int depth);
+
 // The program's own pointer position after it moved the pointer itself, or
 // after its mouse handler applied counts: lets the host pointer follow.
 void MouseSyncPosition(int x, int y);

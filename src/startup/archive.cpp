@@ -143,6 +143,7 @@ int RunArchiver(const std::string& archive) {
   int handle = WorkHandleNow();
   int result = DosRunHelper(line, handle >= 0 ? WithinUnpackBudget : nullptr);
   if (handle >= 0) TidyWorkDirectory(handle);
+  RecoverDirectoryMembers(archive);
   if (result == DosHelperStopped) {
     BudgetPassed = true;
     ConsolePrintf(StdErr,

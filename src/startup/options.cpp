@@ -66,6 +66,7 @@ const OptionRow OptionTable[] = {
     {"WSS", WssNumber, 0},
     {"NEST", NestedLimitNumber, 0},
     {"UNPACK", UnpackLimitNumber, 0},
+    {"TC", SetFlag, ModeTrueColour},
 };
 constexpr int OptionRowCount = sizeof OptionTable / sizeof OptionTable[0];
 
@@ -244,6 +245,7 @@ const char* const UsageLines[] = {
     " /w<s>\t ワークディレクトリの指定",
     " /se\t セーブ後終了する",
     " /f\t FKISS拡張命令を無効にする",
+    " /tc\t フルカラー画面で表示する",
     " /pcm=\t 使用するPCMプレーヤー (def.無し)",
     " /wav=\t WAVの内部再生する(1)／しない(0)\u3000（要８６ボード）",
     " /?,/h\t このメッセージ",

@@ -236,3 +236,89 @@ TEST_F(HostileArchiveTest, BudgetsBoundUnpacking) {
   EXPECT_NE(err.find("/unpack="), std::string::npos) << err;
 }
 }  // namespace
+
+namespace {
+// A member stored with the directory method that carries a file's bytes:
+// the outside archiver makes an empty directory of it (7z) or nothing
+// (lhasa); the bytes are taken from the archive itself, under the name's
+// last component, inside the work directory, never over anything there.
+TEST_F(HostileArchiveTest, DirectoryMembersCarryingData) {
+  const std::string cnf = "(100,80)\n#0 a.cel\n" + std::string(6800, ';') + "\n";
+  const std::string outside = NewDir();
+  const struct {
+    const char* program;
+    const char* option;
+    int level;
+  } archivers[] = {{"7z", "/a0", 0}, {"7z", "/a0", 2}, {"lhasa", "/a1", 0}, {"lhasa", "/a1", 2}};
+  for (const auto& a : archivers) {
+    if (!HaveProgram(a.program)) continue;
+    SCOPED_TRACE(std::string(a.program) + " level " + std::to_string(a.level));
+    ArchiveMember member{"KISS.CNF", cnf};
+    member.directoryMethod = true;
+    ArchiveMember escape{"..\\..\\" + outside.substr(1) + "EVIL.CEL", "far"};
+    escape.directoryMethod = true;
+    ArchiveMember claims{"big.kcf", "only this"};
+    claims.directoryMethod = true;
+    claims.sizeField = 0x7FFFFFF0;   // far more than the archive holds
+    ResetAll();
+    ConsoleCapture(true);
+    SetEnv("TMP", NewDir());
+    WriteFile(src_ + "lhd.lzh", MakeLzh({member, escape, {"a.cel", "cel"}, claims}, a.level));
+    ASSERT_TRUE(Run({a.option, src_ + "lhd.lzh"}));
+    EXPECT_TRUE(DosSameName(CnfName, "KISS.CNF")) << CnfName;
+    EXPECT_EQ(ReadFile(WorkDirectory + "/KISS.CNF"), cnf) << "the member's bytes, all of them";
+    EXPECT_EQ(ReadFile(WorkDirectory + "/EVIL.CEL"), "far") << "the last component, inside";
+    EXPECT_EQ(DosFindFiles(outside + "*.*", false).size(), 0u);
+    const std::string big = ReadFile(WorkDirectory + "/big.kcf");
+    EXPECT_LE(big.size(), std::string("only this").size() + 1) << "never more than the archive holds";
+    RemoveTree(WorkDirectory);
+  }
+}
+
+// A file already standing under the member's name stays as it is; a link
+// there is never written through.
+TEST_F(HostileArchiveTest, DirectoryMemberNeverReplacesAFile) {
+  ArchiveMember member{"kiss.cnf", "#0 from the directory member\n"};
+  member.directoryMethod = true;
+  const std::vector<uint8_t> archive = MakeLzh({member}, 2);
+  WriteFile(src_ + "lhd.lzh", archive);
+  const std::string work = NewDir();
+  WorkDirectory = work.substr(0, work.size() - 1);
+  WriteFile(work + "kiss.cnf", std::string("mine\n"));
+  EXPECT_EQ(RecoverDirectoryMembers(src_ + "lhd.lzh"), 0);
+  EXPECT_EQ(ReadFile(work + "kiss.cnf"), "mine\n");
+  DosDeleteFile(work + "kiss.cnf");
+  const std::string target = NewDir() + "target.txt";
+  WriteFile(target, std::string("untouched"));
+  ASSERT_EQ(symlink(target.c_str(), (work + "kiss.cnf").c_str()), 0);
+  EXPECT_EQ(RecoverDirectoryMembers(src_ + "lhd.lzh"), 0);
+  EXPECT_EQ(ReadFile(target), "untouched");
+  DosDeleteFile(work + "kiss.cnf");
+  EXPECT_EQ(RecoverDirectoryMembers(src_ + "lhd.lzh"), 1);
+  EXPECT_EQ(ReadFile(work + "kiss.cnf"), "#0 from the directory member\n");
+  WorkDirectory.clear();
+}
+
+// The header walk on archives cut short or lying about their sizes: every
+// member it reports lies inside the bytes it was given.
+TEST(LzhHeaders, MembersStayInsideTheArchive) {
+  ArchiveMember dir{"dir/KISS.CNF", std::string(300, 'c')};
+  dir.directoryMethod = true;
+  for (int level : {0, 2}) {
+    const std::vector<uint8_t> whole =
+        MakeLzh({{"a.cel", "0123456789"}, dir, {"b.cel", "xyz"}}, level);
+    const std::vector<LzhMember> all = WalkLzhHeaders(whole.data(), whole.size());
+    ASSERT_EQ(all.size(), 3u) << level;
+    EXPECT_EQ(all[1].name, level == 0 ? "dir/KISS.CNF" : "KISS.CNF");
+    EXPECT_TRUE(all[1].directoryMethod);
+    EXPECT_EQ(all[1].dataBytes, 300u);
+    EXPECT_EQ(std::string(whole.begin() + long(all[1].dataOffset),
+                          whole.begin() + long(all[1].dataOffset + 300)),
+              std::string(300, 'c'));
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+      for (const LzhMember& m : WalkLzhHeaders(whole.data(), cut))
+        ASSERT_LE(m.dataOffset + m.dataBytes, cut) << "level " << level << " cut " << cut;
+    }
+  }
+}
+}  // namespace

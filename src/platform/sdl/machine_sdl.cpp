@@ -13,9 +13,11 @@
 //       resizable and letterboxed, F11 or Alt+Enter full screen, closing
 //       it quits as ESC does
 //   [x] Picture: graphics memory through the 256 palette registers into a
-//       texture, only when changed, at most once per display refresh
-//   [x] F12: the screen as an indexed PNG in pupalo/ of the pictures folder
-//       (else $HOME), its name printed and shown in the title for a moment
+//       texture, or the true-colour screen as it is (SetScreenDepth), only
+//       when changed, at most once per display refresh
+//   [x] F12: the screen as an indexed PNG (an RGB PNG in true colour) in
+//       pupalo/ of the pictures folder (else $HOME), its name printed and
+//       shown in the title for a moment
 //   [x] Mouse: movement counts (one per screen pixel), both buttons, host
 //       pointer hidden over the window, warped where the program puts its
 //       pointer, confined while a button is held or at a screen edge

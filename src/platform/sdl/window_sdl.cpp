@@ -36,8 +36,10 @@ uint64_t titleNoteUntilMs = 0;
 
 // The last picture presented, to see whether anything changed since.
 std::vector<uint8_t> presentedPixels;
+std::vector<uint32_t> presentedPixels32;
 uint8_t presentedPalette[256][3];
 int presentedLines = 0;
+int presentedDepth = 8;
 
 int DisplayLines() {
   int lines = VmDisplayLines();
@@ -154,20 +156,51 @@ SDL_Rect PictureRect(int outputW, int outputH, int lines) {
   return rect;
 }
 
+bool PictureChanged32(int lines) {
+  const size_t pixels = size_t(GraphicsLineBytes) * size_t(lines);
+  if (!redrawWanted && lines == presentedLines && presentedDepth == 32 &&
+      std::memcmp(presentedPixels32.data(), GraphicsMemory32(), pixels * 4) == 0)
+    return false;
+  presentedPixels32.assign(GraphicsMemory32(), GraphicsMemory32() + pixels);
+  presentedLines = lines;
+  presentedDepth = 32;
+  return true;
+}
+
 bool PictureChanged(int lines) {
+  if (VmScreenDepth() == 32) return PictureChanged32(lines);
   const uint8_t (*registers)[3] = VmPaletteRegisters();
   size_t bytes = size_t(GraphicsLineBytes) * size_t(lines);
-  if (!redrawWanted && lines == presentedLines &&
+  if (!redrawWanted && lines == presentedLines && presentedDepth == 8 &&
       std::memcmp(presentedPalette, registers, sizeof presentedPalette) == 0 &&
       std::memcmp(presentedPixels.data(), GraphicsMemory(), bytes) == 0)
     return false;
   presentedPixels.assign(GraphicsMemory(), GraphicsMemory() + bytes);
   std::memcpy(presentedPalette, registers, sizeof presentedPalette);
   presentedLines = lines;
+  presentedDepth = 8;
   return true;
 }
 
+// The true-colour screen is already in the texture's format.
+void CopyPicture32(int lines) {
+  void* target = nullptr;
+  int pitch = 0;
+  SDL_Rect area{0, 0, GraphicsLineBytes, lines};
+  if (SDL_LockTexture(texture, &area, &target, &pitch) != 0) return;
+  for (int y = 0; y < lines; y++) {
+    const uint32_t* from = presentedPixels32.data() + y * GraphicsLineBytes;
+    uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
+    for (int x = 0; x < GraphicsLineBytes; x++) to[x] = 0xFF000000u | from[x];
+  }
+  SDL_UnlockTexture(texture);
+}
+
 void ConvertPicture(int lines) {
+  if (presentedDepth == 32) {
+    CopyPicture32(lines);
+    return;
+  }
   uint32_t colours[256];
   for (int i = 0; i < 256; i++)
     colours[i] = 0xFF000000u | uint32_t(presentedPalette[i][0]) << 16 |
