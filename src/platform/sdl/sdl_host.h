@@ -40,10 +40,14 @@ void HostSetScaleSetting(int scale);
 void HostInputReset();
 // One host event; in a scripted run only the window's own events count.
 void HostHandleEvent(const SDL_Event& event, bool scripted);
-// After the interrupts were delivered: the host pointer follows the
-// program's (MouseSyncPosition), and is confined to the window while a
-// button is held or the pointer pushes against a screen edge.
+// After the interrupts were delivered: the host pointer is moved where the
+// program put its pointer itself, and confined to the window while a button
+// is held or while the view scrolls at a screen edge.
 void HostSyncPointer(bool scripted);
+// The picture changed its place or scale in the window (resize, full
+// screen, another display mode): the next sync puts the host pointer over
+// the program's cursor again.
+void HostPictureMoved();
 void HostReleaseInput();             // focus lost, window hidden
 
 // -------------------------------------------------------------- audio

@@ -39,25 +39,46 @@ int DisplayLines() {
   return (lines > 0 && lines <= GraphicsLines) ? lines : GraphicsLines;
 }
 
-// The largest whole factor whose window still fits the desktop's usable
-// area, leaving room for the window's frame.
-int FittingScale(int lines) {
-  if (scaleSetting > 0) return scaleSetting;
-  SDL_Rect usable;
-  int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
-  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return 1;
+int FitOnDesktop(int lines, const SDL_Rect& usable) {
   int scale = 1;
   while (GraphicsLineBytes * (scale + 1) <= usable.w && lines * (scale + 1) + 48 <= usable.h) scale++;
   return scale;
 }
 
+// The largest whole factor whose window still fits the desktop's usable
+// area, leaving room for the window's frame. A PUPALO_SCALE too large for
+// the desktop would put the window's corner off the screen: it is reduced,
+// and said so once.
+int FittingScale(int lines) {
+  SDL_Rect usable;
+  int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0)
+    return scaleSetting > 0 ? scaleSetting : 1;
+  int fitting = FitOnDesktop(lines, usable);
+  if (scaleSetting <= 0) return fitting;
+  if (scaleSetting <= fitting) return scaleSetting;
+  static bool told = false;
+  if (!told)
+    std::fprintf(stderr, "PUPALO_SCALE=%d does not fit the %d x %d desktop; scale %d is used\n",
+                 scaleSetting, usable.w, usable.h, fitting);
+  told = true;
+  return fitting;
+}
+
+// Sized for the display mode and centred on its desktop again, so that a
+// change of mode does not leave the window hanging off the bottom.
 void SizeWindow(int lines) {
   windowLines = lines;
   windowScale = FittingScale(lines);
   if (!fullScreen) {
     SDL_SetWindowSize(window, GraphicsLineBytes * windowScale, lines * windowScale);
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0) display = 0;
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   }
   redrawWanted = true;
+  HostPictureMoved();
 }
 
 bool Set(const char* name) {
@@ -113,12 +134,6 @@ bool OpenWindow() {
     refreshMs = 1000 / mode.refresh_rate;
   SDL_SetWindowMinimumSize(window, GraphicsLineBytes / 2, lines / 2);
   SizeWindow(lines);
-  // Created centred at one scale, the window is centred again at the scale
-  // it got, so that it does not hang off the bottom of the desktop.
-  int display = SDL_GetWindowDisplayIndex(window);
-  if (display < 0) display = 0;
-  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   return true;
 }
 
@@ -191,9 +206,6 @@ void HostSetScaleSetting(int scale) { scaleSetting = scale; }
 bool HostVideoStart() {
   if (videoUp) return true;
   if (videoFailed) return false;
-  // Relative mode by warping keeps the desktop's pointer speed while the
-  // pointer is confined, the same as when it moves freely.
-  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
   // SIGINT and SIGTERM are the machine's own (the STOP key, the at-exit
   // work); SDL must not turn them into a closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
