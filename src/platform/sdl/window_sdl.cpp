@@ -281,12 +281,23 @@ void HostUpdateWindow() {
 
 void HostRedrawWindow() { redrawWanted = true; }
 
+// Full screen is asked of the window manager; without one nobody would
+// resize the window, while SDL takes it for the size of the desktop and
+// places the picture for that. So the window is first made to cover the
+// desktop itself.
 void HostToggleFullScreen() {
   if (!window) return;
   fullScreen = !fullScreen;
+  SDL_Rect bounds;
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (fullScreen && SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0) {
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+  }
   SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   if (!fullScreen) SizeWindow(windowLines);
   redrawWanted = true;
+  HostPictureMoved();
 }
 
 PictureArea HostPictureArea() {
