@@ -28,6 +28,11 @@ bool Deliver() {
 
 uint32_t FakePendingMs = 0;
 long FakeIdleWaits = 0;
+uint32_t FakeWakeAfterMs = MachineNoDeadline;
+
+uint32_t FakeWakeAfter() { return FakeWakeAfterMs; }
+
+void MachineWakeAfter(uint32_t ms) { FakeWakeAfterMs = ms; }
 
 bool MachineStart(int, char**) {
   FakeReset();

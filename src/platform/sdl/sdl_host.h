@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// Milliseconds until a part of the host next needs a turn, for the idle
+// wait; HostNothingDue when it waits for nothing.
+constexpr uint32_t HostNothingDue = 0xFFFFFFFFu;
+
 // ------------------------------------------------------------- window
 // Where the 640-pixel-wide picture lies in the window, in window points, and
 // how many points one screen pixel takes.
@@ -31,6 +35,9 @@ void HostUpdateWindow();
 void HostToggleFullScreen();
 void HostWriteScreenFile();          // F12
 void HostRedrawWindow();             // exposed or resized: present again
+// When the picture is next to be looked at: a look put off to the next
+// display refresh must still happen when the program then goes idle.
+uint32_t HostWindowDue();
 PictureArea HostPictureArea();
 bool HostWindowShown();
 // The whole-factor scale of PUPALO_SCALE; 0 when it is not set.
@@ -54,3 +61,7 @@ void HostReleaseInput();             // focus lost, window hidden
 // The sound cards' output (audio_sdl.cpp) opens itself with the first
 // sound; this plays out what is queued and closes it, before SDL_Quit.
 void HostAudioStop();
+// A device that has played nothing for a while is closed, so that its
+// thread (SDL keeps feeding a paused device silence) does not wake the
+// process; the next sound opens it again. Says when to look again.
+uint32_t HostAudioDue();

@@ -28,6 +28,7 @@ int windowScale = 1;
 int windowLines = GraphicsLines;
 uint64_t lastPresentMs = 0;
 int refreshMs = 16;
+bool lookPending = false;    // a look at the picture was put off to the next refresh
 
 // The last picture presented, to see whether anything changed since.
 std::vector<uint8_t> presentedPixels;
@@ -158,13 +159,17 @@ SDL_Rect PictureRect(int outputW, int outputH, int lines) {
   return rect;
 }
 
+bool SameAsPresented(int lines) {
+  size_t bytes = size_t(GraphicsLineBytes) * size_t(lines);
+  return lines == presentedLines &&
+         std::memcmp(presentedPalette, VmPaletteRegisters(), sizeof presentedPalette) == 0 &&
+         std::memcmp(presentedPixels.data(), GraphicsMemory(), bytes) == 0;
+}
+
 bool PictureChanged(int lines) {
   const uint8_t (*registers)[3] = VmPaletteRegisters();
   size_t bytes = size_t(GraphicsLineBytes) * size_t(lines);
-  if (!redrawWanted && lines == presentedLines &&
-      std::memcmp(presentedPalette, registers, sizeof presentedPalette) == 0 &&
-      std::memcmp(presentedPixels.data(), GraphicsMemory(), bytes) == 0)
-    return false;
+  if (!redrawWanted && SameAsPresented(lines)) return false;
   presentedPixels.assign(GraphicsMemory(), GraphicsMemory() + bytes);
   std::memcpy(presentedPalette, registers, sizeof presentedPalette);
   presentedLines = lines;
@@ -271,7 +276,11 @@ void HostUpdateWindow() {
   if (lines != windowLines) SizeWindow(lines);
   uint64_t now = SDL_GetTicks64();
   // The picture is looked at once per display refresh, changed or not.
-  if (!redrawWanted && now - lastPresentMs < uint64_t(refreshMs)) return;
+  if (!redrawWanted && now - lastPresentMs < uint64_t(refreshMs)) {
+    lookPending = true;
+    return;
+  }
+  lookPending = false;
   lastPresentMs = now;
   if (!PictureChanged(lines)) return;
   redrawWanted = false;
@@ -280,6 +289,16 @@ void HostUpdateWindow() {
 }
 
 void HostRedrawWindow() { redrawWanted = true; }
+
+// A look put off only matters when the picture did change since the last
+// one; asked just before an idle sleep, this costs one comparison a sleep.
+uint32_t HostWindowDue() {
+  if (!shown) return HostNothingDue;
+  if (lookPending && !redrawWanted && SameAsPresented(DisplayLines())) lookPending = false;
+  if (!lookPending && !redrawWanted) return HostNothingDue;
+  uint64_t next = lastPresentMs + uint64_t(refreshMs), now = SDL_GetTicks64();
+  return next > now ? uint32_t(next - now) : 0;
+}
 
 // Full screen is asked of the window manager; without one nobody would
 // resize the window, while SDL takes it for the size of the desktop and
