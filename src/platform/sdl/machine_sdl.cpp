@@ -12,9 +12,10 @@
 //   [x] Picture: graphics memory through the 256 palette registers into a
 //       texture, only when changed, at most once per display refresh
 //   [x] F12: the screen as an indexed PNG in the current directory
-//   [x] Mouse: movement counts (one per screen pixel), both buttons, host
-//       pointer hidden over the window, warped where the program puts its
-//       pointer, confined while a button is held or at a screen edge
+//   [x] Mouse: movement counts from successive absolute positions (one per
+//       screen pixel), both buttons, host pointer hidden over the window,
+//       warped only where the program puts its pointer itself, confined by
+//       a mouse grab while a button is held or the view scrolls at an edge
 //   [x] Keyboard: character codes, SHIFT+digit as the digit, key states
 //       SHIFT / ROLL UP (Page Down) / ROLL DOWN (Page Up)
 //   [x] Time: the monotonic clock as the 1 ms tick; idle waits sleep in
