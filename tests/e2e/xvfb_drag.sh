@@ -33,8 +33,9 @@ from_y=${5:-120}
 to_x=${6:-320}
 to_y=${7:-190}
 
-# The viewer runs inside OUT_DIR, so that F12 writes its pictures there:
-# paths given relative to where we started must not lose their meaning.
+# The viewer runs inside OUT_DIR and F12 writes its pictures into
+# OUT_DIR/pictures/pupalo, the pictures folder it is given: paths given
+# relative to where we started must not lose their meaning.
 case $binary in /*) ;; *) binary=$(pwd)/$binary ;; esac
 case $set_path in /*) ;; *) set_path=$(pwd)/$set_path ;; esac
 compare=${XWD_COMPARE:-$(dirname "$binary")/xwd_compare}
@@ -55,6 +56,7 @@ fi
 rm -rf "$out_dir"
 mkdir -p "$out_dir" || exit 2
 cd "$out_dir" || exit 2
+out_dir=$(pwd)
 
 xvfb_pid=
 viewer_pid=
@@ -95,7 +97,9 @@ until xdotool getmouselocation > /dev/null 2>&1; do
   sleep 0.1
 done
 
-PUPALO_SCALE=1 SDL_AUDIODRIVER=dummy "$binary" "$set_path" > stdout 2> stderr &
+mkdir -p pictures || exit 2
+XDG_PICTURES_DIR=$out_dir/pictures PUPALO_SCALE=1 SDL_AUDIODRIVER=dummy \
+  "$binary" "$set_path" > stdout 2> stderr &
 viewer_pid=$!
 
 window=
@@ -117,11 +121,12 @@ press_key() {
   sleep 0.5
 }
 
+shots=$out_dir/pictures/pupalo
 pictures=0
 take_picture() {
   press_key F12
   pictures=$((pictures + 1))
-  picture=$(printf 'pupalo%03d.png' "$pictures")
+  picture=$(printf '%s/pupalo%03d.png' "$shots" "$pictures")
 }
 
 # drag absolute|relative FROM_X FROM_Y TO_X TO_Y: eight steps with the left
@@ -153,6 +158,8 @@ drag() {
 xdotool mousemove --window "$window" "$from_x" "$from_y"
 sleep 0.3
 take_picture
+# For a moment the title names the picture.
+title_after_f12=$(xdotool getwindowname "$window" 2> /dev/null)
 drag absolute "$from_x" "$from_y" "$to_x" "$to_y"
 take_picture
 
@@ -176,7 +183,7 @@ while :; do
 done
 # A comparison that cannot tell two screens apart would pass anything.
 before_matches=0
-if [ -n "$shown" ] && "$compare" window.xwd pupalo001.png > compare-before.log 2>&1; then
+if [ -n "$shown" ] && "$compare" window.xwd "$shots/pupalo001.png" > compare-before.log 2>&1; then
   before_matches=1
 fi
 
@@ -187,7 +194,7 @@ restored=
 attempt=1
 while [ "$attempt" -le 4 ]; do
   take_picture
-  if cmp -s "$picture" pupalo001.png; then
+  if cmp -s "$picture" "$shots/pupalo001.png"; then
     restored=$picture
     break
   fi
@@ -214,13 +221,24 @@ if [ "$status" -ne 0 ]; then
   cat stderr >&2
   failed=1
 fi
-if [ ! -f pupalo001.png ] || [ ! -f "$after" ]; then
-  echo "xvfb_drag: F12 did not write both pictures in $out_dir" >&2
+if [ ! -f "$shots/pupalo001.png" ] || [ ! -f "$after" ]; then
+  echo "xvfb_drag: F12 did not write both pictures in $shots" >&2
   failed=1
-elif cmp -s pupalo001.png "$after"; then
-  echo "xvfb_drag: the drag changed nothing on the screen ($out_dir/pupalo001.png)" >&2
+elif [ -e pupalo001.png ]; then
+  echo "xvfb_drag: F12 wrote into the current directory $out_dir" >&2
+  failed=1
+elif cmp -s "$shots/pupalo001.png" "$after"; then
+  echo "xvfb_drag: the drag changed nothing on the screen ($shots/pupalo001.png)" >&2
+  failed=1
+elif ! grep -qF "Snapshot written: $shots/pupalo001.png" stdout; then
+  echo "xvfb_drag: the name of the first picture was not printed ($out_dir/stdout)" >&2
   failed=1
 fi
+case $title_after_f12 in
+  *"$shots/pupalo001.png"*) ;;
+  *) echo "xvfb_drag: the title did not name the picture after F12: '$title_after_f12'" >&2
+     failed=1 ;;
+esac
 if [ -z "$shown" ]; then
   echo "xvfb_drag: the window does not show the picture F12 wrote ($out_dir/window.xwd):" >&2
   cat compare.log >&2
@@ -230,7 +248,7 @@ elif [ "$before_matches" -eq 1 ]; then
   failed=1
 fi
 if [ -z "$restored" ]; then
-  echo "xvfb_drag: the drag back did not restore the picture before ($out_dir/pupalo001.png, $out_dir/$picture)" >&2
+  echo "xvfb_drag: the drag back did not restore the picture before ($shots/pupalo001.png, $picture)" >&2
   failed=1
 fi
 [ "$failed" -eq 0 ] && echo "xvfb_drag: passed"

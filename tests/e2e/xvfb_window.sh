@@ -41,8 +41,9 @@ if [ ! -x "$compare" ]; then
 fi
 
 rm -rf "$out_dir"
-mkdir -p "$out_dir/expected" || exit 2
+mkdir -p "$out_dir/expected" "$out_dir/pictures" || exit 2
 cd "$out_dir" || exit 2
+out_dir=$(pwd)
 
 failed=0
 fail() {
@@ -95,7 +96,8 @@ done
 
 # start_viewer SCALE: the viewer in a window; sets $window.
 start_viewer() {
-  PUPALO_SCALE=$1 SDL_AUDIODRIVER=dummy "$binary" "$set_path" > "stdout-$1" 2> "stderr-$1" &
+  XDG_PICTURES_DIR=$out_dir/pictures PUPALO_SCALE=$1 SDL_AUDIODRIVER=dummy \
+    "$binary" "$set_path" > "stdout-$1" 2> "stderr-$1" &
   viewer_pid=$!
   window=
   tries=0
@@ -151,7 +153,7 @@ click() {
 # name again).
 picture() {
   key F12
-  mv pupalo001.png "$1.png" 2> /dev/null || fail "F12 wrote no picture for $1"
+  mv pictures/pupalo/pupalo001.png "$1.png" 2> /dev/null || fail "F12 wrote no picture for $1"
 }
 
 start_viewer 3

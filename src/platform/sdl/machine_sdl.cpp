@@ -11,7 +11,8 @@
 //       it quits as ESC does
 //   [x] Picture: graphics memory through the 256 palette registers into a
 //       texture, only when changed, at most once per display refresh
-//   [x] F12: the screen as an indexed PNG in the current directory
+//   [x] F12: the screen as an indexed PNG in pupalo/ of the pictures folder
+//       (else $HOME), its name printed and shown in the title for a moment
 //   [x] Mouse: movement counts from successive absolute positions (one per
 //       screen pixel), both buttons, host pointer hidden over the window,
 //       warped only where the program puts its pointer itself, confined by

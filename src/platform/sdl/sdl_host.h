@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 // Milliseconds until a part of the host next needs a turn, for the idle
 // wait; HostNothingDue when it waits for nothing.
@@ -33,7 +34,9 @@ SDL_Window* HostWindow();
 // once per display refresh.
 void HostUpdateWindow();
 void HostToggleFullScreen();
-void HostWriteScreenFile();          // F12
+void HostWriteScreenFile();          // F12: into VmSnapshotDirectory(), the name printed
+// Shows `text` in the window's title for a few seconds, then the title again.
+void HostShowTitleNote(const std::string& text);
 void HostRedrawWindow();             // exposed or resized: present again
 // When the picture is next to be looked at: a look put off to the next
 // display refresh must still happen when the program then goes idle.

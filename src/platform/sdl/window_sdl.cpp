@@ -1,6 +1,5 @@
 // The window that stands for the PC-9821's monitor: the graphics memory
 // seen through the palette registers, kept sharp by whole-factor scaling.
-#include <sys/stat.h>
 #include <time.h>
 
 #include <cstdio>
@@ -29,6 +28,12 @@ int windowLines = GraphicsLines;
 uint64_t lastPresentMs = 0;
 int refreshMs = 16;
 bool lookPending = false;    // a look at the picture was put off to the next refresh
+
+// The title, and a note shown in its place for a moment.
+constexpr uint64_t TitleNoteMs = 3000;
+std::string windowTitle = "Pupaloo";
+std::string titleNote;
+uint64_t titleNoteUntilMs = 0;
 
 // The last picture presented, to see whether anything changed since.
 std::vector<uint8_t> presentedPixels;
@@ -118,9 +123,15 @@ bool OpenVideo() {
   return false;
 }
 
+void ShowTitle() {
+  if (!window) return;
+  const std::string& text = titleNote.empty() ? windowTitle : titleNote;
+  if (text != SDL_GetWindowTitle(window)) SDL_SetWindowTitle(window, text.c_str());
+}
+
 bool OpenWindow() {
   int lines = DisplayLines();
-  window = SDL_CreateWindow("Pupaloo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window = SDL_CreateWindow(windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             GraphicsLineBytes, lines,
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) return false;
@@ -271,6 +282,10 @@ void HostUpdateWindow() {
     }
     shown = wanted;
   }
+  if (!titleNote.empty() && SDL_GetTicks64() >= titleNoteUntilMs) {
+    titleNote.clear();
+    ShowTitle();
+  }
   if (!shown) return;
   int lines = DisplayLines();
   if (lines != windowLines) SizeWindow(lines);
@@ -290,13 +305,24 @@ void HostUpdateWindow() {
 
 void HostRedrawWindow() { redrawWanted = true; }
 
+void HostShowTitleNote(const std::string& text) {
+  titleNote = text + " - Pupaloo";
+  titleNoteUntilMs = SDL_GetTicks64() + TitleNoteMs;
+  ShowTitle();
+}
+
 // A look put off only matters when the picture did change since the last
 // one; asked just before an idle sleep, this costs one comparison a sleep.
+// A note in the title goes away at its time, too.
 uint32_t HostWindowDue() {
   if (!shown) return HostNothingDue;
+  uint64_t now = SDL_GetTicks64();
+  uint64_t next = ~0ull;
+  if (!titleNote.empty()) next = titleNoteUntilMs;
   if (lookPending && !redrawWanted && SameAsPresented(DisplayLines())) lookPending = false;
-  if (!lookPending && !redrawWanted) return HostNothingDue;
-  uint64_t next = lastPresentMs + uint64_t(refreshMs), now = SDL_GetTicks64();
+  if ((lookPending || redrawWanted) && lastPresentMs + uint64_t(refreshMs) < next)
+    next = lastPresentMs + uint64_t(refreshMs);
+  if (next == ~0ull) return HostNothingDue;
   return next > now ? uint32_t(next - now) : 0;
 }
 
@@ -334,16 +360,19 @@ PictureArea HostPictureArea() {
   return area;
 }
 
-// Names that count up and never replace an earlier picture, so that a row
-// of F12 presses keeps every one.
 void HostWriteScreenFile() {
-  char name[64];
-  struct stat info;
-  for (int number = 1; number < 100000; number++) {
-    std::snprintf(name, sizeof name, "pupalo%03d.png", number);
-    if (stat(name, &info) != 0) {
-      if (!VmWriteSnapshot(name)) std::fprintf(stderr, "Cannot write %s.\n", name);
-      return;
-    }
+  std::string path;
+  if (!VmWriteScreenFile(path)) {
+    if (path.empty())
+      std::fprintf(stderr, "No folder for the snapshot could be made "
+                           "(neither the pictures folder nor $HOME).\n");
+    else
+      std::fprintf(stderr, "Cannot write %s.\n", path.c_str());
+    HostShowTitleNote("The snapshot could not be written");
+    return;
   }
+  std::fflush(stderr);
+  std::printf("Snapshot written: %s\n", path.c_str());
+  std::fflush(stdout);
+  HostShowTitleNote("Snapshot " + path);
 }
