@@ -90,7 +90,7 @@ bool Scripted() {
 uint64_t lastPumpMs = ~0ull;
 
 // True when anything happened: a host event, an interrupt delivered.
-bool PollOnce(bool afterWait = false) {
+bool PollOnce(bool afterWait = false, bool look = true) {
   bool scripted = Scripted();
   uint32_t elapsed = ElapsedMs(scripted);
   uint64_t now = SDL_GetTicks64();
@@ -103,7 +103,7 @@ bool PollOnce(bool afterWait = false) {
       handled = true;
     }
   }
-  HostUpdateWindow();
+  HostUpdateWindow(look);
   bool delivered = VmDeliverInterrupts(elapsed);
   HostSyncPointer(scripted);
   return handled || delivered;
@@ -190,9 +190,10 @@ void MachineWait() {
     return;
   }
   uint32_t ms = SleepMs();
+  bool forWindow = HostWindowDue() <= ms;
   if (ms > 0) Sleep(ms);
   elapsedLimitMs = ms + StoppedMs;
-  activity = PollOnce(true);
+  activity = PollOnce(true, forWindow);
   elapsedLimitMs = StoppedMs;
 }
 

@@ -32,7 +32,9 @@ SDL_Window* HostWindow();
 // Shows the window while the graphics display is on, hides it around the
 // text screen, and presents the graphics memory when it changed, at most
 // once per display refresh.
-void HostUpdateWindow();
+// `look` false puts off looking at the picture (right after an idle sleep
+// that was not for the window, the program has not drawn anything yet).
+void HostUpdateWindow(bool look = true);
 void HostToggleFullScreen();
 void HostWriteScreenFile();          // F12: into VmSnapshotDirectory(), the name printed
 // Shows `text` in the window's title for a few seconds, then the title again.

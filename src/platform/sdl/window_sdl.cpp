@@ -27,7 +27,8 @@ int windowScale = 1;
 int windowLines = GraphicsLines;
 uint64_t lastPresentMs = 0;
 int refreshMs = 16;
-bool lookPending = false;    // a look at the picture was put off to the next refresh
+bool lookPending = false;    // a look at the picture was put off
+uint64_t lastLookMs = 0;
 
 // The title, and a note shown in its place for a moment.
 constexpr uint64_t TitleNoteMs = 3000;
@@ -266,7 +267,7 @@ SDL_Window* HostWindow() { return window; }
 
 bool HostWindowShown() { return shown; }
 
-void HostUpdateWindow() {
+void HostUpdateWindow(bool look) {
   bool wanted = VmGraphicsVisible();
   if (wanted && !videoUp && !HostVideoStart()) return;
   if (!videoUp) return;
@@ -290,14 +291,18 @@ void HostUpdateWindow() {
   int lines = DisplayLines();
   if (lines != windowLines) SizeWindow(lines);
   uint64_t now = SDL_GetTicks64();
-  // The picture is looked at once per display refresh, changed or not.
-  if (!redrawWanted && now - lastPresentMs < uint64_t(refreshMs)) {
+  // A change is presented at most once per display refresh. Looking for
+  // one costs a comparison, done at most once a millisecond; a look that
+  // finds nothing does not hold back the next, so that what a timer woke the
+  // program to draw is shown in that same wake-up.
+  if (!redrawWanted && (!look || now - lastPresentMs < uint64_t(refreshMs) || now == lastLookMs)) {
     lookPending = true;
     return;
   }
   lookPending = false;
-  lastPresentMs = now;
+  lastLookMs = now;
   if (!PictureChanged(lines)) return;
+  lastPresentMs = now;
   redrawWanted = false;
   ConvertPicture(lines);
   Present(lines);
@@ -320,8 +325,9 @@ uint32_t HostWindowDue() {
   uint64_t next = ~0ull;
   if (!titleNote.empty()) next = titleNoteUntilMs;
   if (lookPending && !redrawWanted && SameAsPresented(DisplayLines())) lookPending = false;
-  if ((lookPending || redrawWanted) && lastPresentMs + uint64_t(refreshMs) < next)
-    next = lastPresentMs + uint64_t(refreshMs);
+  uint64_t look = lastPresentMs + uint64_t(refreshMs);
+  if (look <= lastLookMs) look = lastLookMs + 1;
+  if ((lookPending || redrawWanted) && look < next) next = look;
   if (next == ~0ull) return HostNothingDue;
   return next > now ? uint32_t(next - now) : 0;
 }
