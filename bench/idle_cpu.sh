@@ -32,9 +32,13 @@ export DISPLAY=$display
 sleep 1
 ticks=$(getconf CLK_TCK)
 
-# Processor ticks and voluntary switches of every thread of process $1.
+# Processor ticks, voluntary switches of every thread of process $1, and
+# those of its main thread alone (the rest are the renderer's and the audio
+# output's: under Xvfb the renderer is Mesa's software one, whose worker
+# threads all wake for every frame presented).
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 switches() { cat /proc/"$1"/task/*/status 2> /dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+main_switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/task/$1/status"; }
 
 start() {
   PUPALO_SCALE=$1 SDL_AUDIODRIVER=dummy "$binary" "$2" > /dev/null 2>&1 &
@@ -52,11 +56,15 @@ stop() {
 measure() {
   cpu0=$(cpu_ticks "$viewer")
   sw0=$(switches "$viewer")
+  main0=$(main_switches "$viewer")
   sleep "$seconds"
   cpu1=$(cpu_ticks "$viewer")
   sw1=$(switches "$viewer")
-  awk -v l="$1" -v c="$((cpu1 - cpu0))" -v w="$((sw1 - sw0))" -v t="$ticks" -v s="$seconds" \
-    'BEGIN { printf "%-34s %6.2f%% of one core  %7.1f wake-ups/s  (%d s)\n", l, c * 100 / t / s, w / s, s }'
+  main1=$(main_switches "$viewer")
+  awk -v l="$1" -v c="$((cpu1 - cpu0))" -v w="$((sw1 - sw0))" -v m="$((main1 - main0))" \
+    -v t="$ticks" -v s="$seconds" 'BEGIN {
+      printf "%-30s %6.2f%% of one core %7.1f wake-ups/s (main thread %.1f) over %d s\n",
+             l, c * 100 / t / s, w / s, m / s, s }'
 }
 
 start 1 "$plain"
