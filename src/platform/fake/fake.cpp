@@ -21,6 +21,7 @@ void FakeReset() {
   FakePendingMs = 0;
   FakeIdleWaits = 0;
   FakeWakeAfterMs = MachineNoDeadline;
+  FakeGaveUpWaiting = false;
   ConsoleCapture(false);
 }
 
@@ -72,6 +73,7 @@ void FakeHoldKey(int which, bool held) {
   VmKeyHold(which, held);
 }
 void FakeRequestQuit() { VmRequestQuit(); }
+bool FakeIdleLimitReached() { return FakeGaveUpWaiting; }
 
 void FakeAdvanceClock(uint32_t ms) {
   FakeIdleWaits = 0;

@@ -33,6 +33,7 @@ uint32_t FakeWakeAfterMs = MachineNoDeadline;
 uint32_t FakeWakeAfter() { return FakeWakeAfterMs; }
 
 void MachineWakeAfter(uint32_t ms) { FakeWakeAfterMs = ms; }
+bool FakeGaveUpWaiting = false;
 
 bool MachineStart(int, char**) {
   FakeReset();
@@ -53,6 +54,7 @@ void MachineWait() {
   } else if (++FakeIdleWaits >= IdleWaitLimit) {
     fprintf(stderr, "fake machine: %ld waits without input, closing the window\n", FakeIdleWaits);
     FakeIdleWaits = 0;
+    FakeGaveUpWaiting = true;
     VmRequestQuit();
   }
 }
