@@ -144,6 +144,7 @@ void ClosePopup(int x1, int y1, int x2, int y2) {
 void FillScreenRect(int x1, int y1, int x2, int y2, int colour) {
   if (x2 < x1) return;
   for (int y = y1; y <= y2; ++y) FillRun(x1, x2, y, colour);
+  GraphicsChanged(x1, y1, x2, y2);
 }
 
 void DrawFramedBox(int x1, int y1, int x2, int y2, int border, int fill) {
@@ -159,4 +160,5 @@ void DrawFramedBox(int x1, int y1, int x2, int y2, int border, int fill) {
       FillRun(x2, x2, y, border);
     }
   }
+  GraphicsChanged(x1, y1, x2, y2);
 }

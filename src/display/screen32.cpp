@@ -46,6 +46,7 @@ void PutScreenRect32(int x1, int y1, int x2, int y2, const uint32_t* source) {
     long skip = ClipRun(offset, count);
     if (count > 0) std::memcpy(ScreenImage32 + offset + skip, source + skip, size_t(count) * 4);
   }
+  GraphicsChanged(x1, y1, x2, y2);
 }
 
 void GetScreenRect32(int x1, int y1, int x2, int y2, uint32_t* destination) {
@@ -84,4 +85,5 @@ void FillBorderRect(int x1, int y1, int x2, int y2) {
     const long skip = ClipRun(offset, count);
     for (long k = 0; k < count; ++k) ScreenImage32[offset + skip + k] = colour;
   }
+  GraphicsChanged(x1, y1, x2, y2);
 }

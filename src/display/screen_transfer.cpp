@@ -56,6 +56,7 @@ void PutScreenRect(int x1, int y1, int x2, int y2, const uint8_t* source) {
     long skip = ClipRun(offset, count);
     if (count > 0) std::memcpy(ScreenImage + offset + skip, source + skip, size_t(count));
   }
+  GraphicsChanged(x1, y1, x2, y2);
 }
 
 void GetScreenRect(int x1, int y1, int x2, int y2, uint8_t* destination) {

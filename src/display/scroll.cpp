@@ -167,4 +167,5 @@ void CopyScreenRect(int x1, int y1, int x2, int y2, int tx, int ty) {
     else if (end > start)
       std::memmove(ScreenImage + to + start, ScreenImage + from + start, size_t(end - start));
   }
+  GraphicsChanged(tx, ty, int(tx + w - 1), ty + rows - 1);
 }

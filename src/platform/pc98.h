@@ -74,6 +74,12 @@ uint8_t* GraphicsMemory();
 uint32_t* GraphicsMemory32();
 void SetScreenDepth(int depth);
 
+// Every writer of either screen says which rectangle (inclusive, in
+// pixels) it changed, so that the window converts and uploads only that.
+// A rectangle reaching past the right or left edge wraps, as the memory
+// does, and stands for the whole lines it touches.
+void GraphicsChanged(int x1, int y1, int x2, int y2);
+
 // The program's own pointer position after it moved the pointer itself, or
 // after its mouse handler applied counts: lets the host pointer follow.
 void MouseSyncPosition(int x, int y);

@@ -40,6 +40,15 @@ bool VmGraphicsVisible();
 int VmDisplayLines();
 // 8 or 32, as SetScreenDepth last set it.
 int VmScreenDepth();
+// What changed on the screen since the window last took it (see
+// GraphicsChanged): up to VmMaxScreenRects rectangles in pixels, inclusive,
+// or the whole screen (whole set, no rectangles), after a palette register
+// or the depth changed, a reset, or VmScreenChangedWhole.
+struct VmScreenRect { int x1, y1, x2, y2; };
+constexpr int VmMaxScreenRects = 16;
+bool VmScreenChanged();
+int VmTakeScreenChanges(VmScreenRect* rects, bool& whole);
+void VmScreenChangedWhole();
 // Writes the graphics screen (VmDisplayLines() lines) as an indexed PNG, or
 // at depth 32 as an RGB PNG.
 bool VmWriteSnapshot(const std::string& path);

@@ -36,12 +36,16 @@ std::string windowTitle = "Pupaloo";
 std::string titleNote;
 uint64_t titleNoteUntilMs = 0;
 
-// The last picture presented, to see whether anything changed since.
-std::vector<uint8_t> presentedPixels;
-std::vector<uint32_t> presentedPixels32;
-uint8_t presentedPalette[256][3];
+// How the picture reaches the window. On the window's own surface only the
+// changed rectangles are scaled and sent to the display server (under X a
+// shared-memory put of just those pixels); through the renderer the changed
+// rectangles are converted into a streaming texture, which is then drawn
+// and presented whole. The surface is the default: it costs a small part of
+// what the renderer costs per frame (bench_present measures both);
+// PUPALO_PRESENT=texture chooses the renderer.
+bool useSurface = true;
+uint32_t picture[GraphicsLineBytes * GraphicsLines];  // the screen as 0x00RRGGBB
 int presentedLines = 0;
-int presentedDepth = 8;
 
 int DisplayLines() {
   int lines = VmDisplayLines();
@@ -138,12 +142,19 @@ bool OpenWindow() {
                             GraphicsLineBytes, lines,
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) return false;
-  renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) return false;
-  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              GraphicsLineBytes, GraphicsLines);
-  if (!texture) return false;
+  const char* present = std::getenv("PUPALO_PRESENT");
+  useSurface = !(present && std::strcmp(present, "texture") == 0);
+  // SDL would otherwise back the surface with a renderer of its own.
+  if (useSurface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (useSurface && !SDL_GetWindowSurface(window)) useSurface = false;
+  if (!useSurface) {
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) return false;
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                GraphicsLineBytes, GraphicsLines);
+    if (!texture) return false;
+  }
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     refreshMs = 1000 / mode.refresh_rate;
@@ -173,73 +184,120 @@ SDL_Rect PictureRect(int outputW, int outputH, int lines) {
   return rect;
 }
 
-// Whether the screen still shows what was presented last, at either depth.
-bool SameAsPresented(int lines) {
-  const size_t pixels = size_t(GraphicsLineBytes) * size_t(lines);
-  if (lines != presentedLines || presentedDepth != VmScreenDepth()) return false;
-  if (presentedDepth == 32)
-    return std::memcmp(presentedPixels32.data(), GraphicsMemory32(), pixels * 4) == 0;
-  return std::memcmp(presentedPalette, VmPaletteRegisters(), sizeof presentedPalette) == 0 &&
-         std::memcmp(presentedPixels.data(), GraphicsMemory(), pixels) == 0;
-}
-
-bool PictureChanged32(int lines) {
-  const size_t pixels = size_t(GraphicsLineBytes) * size_t(lines);
-  if (!redrawWanted && SameAsPresented(lines)) return false;
-  presentedPixels32.assign(GraphicsMemory32(), GraphicsMemory32() + pixels);
-  presentedLines = lines;
-  presentedDepth = 32;
-  return true;
-}
-
-bool PictureChanged(int lines) {
-  if (VmScreenDepth() == 32) return PictureChanged32(lines);
-  const uint8_t (*registers)[3] = VmPaletteRegisters();
-  size_t bytes = size_t(GraphicsLineBytes) * size_t(lines);
-  if (!redrawWanted && SameAsPresented(lines)) return false;
-  presentedPixels.assign(GraphicsMemory(), GraphicsMemory() + bytes);
-  std::memcpy(presentedPalette, registers, sizeof presentedPalette);
-  presentedLines = lines;
-  presentedDepth = 8;
-  return true;
-}
-
-// The true-colour screen is already in the texture's format.
-void CopyPicture32(int lines) {
-  void* target = nullptr;
-  int pitch = 0;
-  SDL_Rect area{0, 0, GraphicsLineBytes, lines};
-  if (SDL_LockTexture(texture, &area, &target, &pitch) != 0) return;
-  for (int y = 0; y < lines; y++) {
-    const uint32_t* from = presentedPixels32.data() + y * GraphicsLineBytes;
-    uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
-    for (int x = 0; x < GraphicsLineBytes; x++) to[x] = 0xFF000000u | from[x];
+void OutputSize(int& w, int& h) {
+  w = h = 0;
+  if (renderer) {
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+  } else if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
+    w = surface->w;
+    h = surface->h;
   }
-  SDL_UnlockTexture(texture);
 }
 
-void ConvertPicture(int lines) {
-  if (presentedDepth == 32) {
-    CopyPicture32(lines);
-    return;
+// One rectangle of the screen into the picture, through the palette
+// registers or as the true-colour screen holds it.
+void ConvertRect(const VmScreenRect& r, const uint32_t colours[256]) {
+  const int w = r.x2 - r.x1 + 1;
+  for (int y = r.y1; y <= r.y2; y++) {
+    uint32_t* to = picture + y * GraphicsLineBytes + r.x1;
+    if (VmScreenDepth() == 32) {
+      const uint32_t* from = GraphicsMemory32() + y * GraphicsLineBytes + r.x1;
+      for (int x = 0; x < w; x++) to[x] = from[x] & 0x00FFFFFFu;
+    } else {
+      const uint8_t* from = GraphicsMemory() + y * GraphicsLineBytes + r.x1;
+      for (int x = 0; x < w; x++) to[x] = colours[from[x]];
+    }
+  }
+}
+
+// The changed rectangles of the picture, clipped to the lines shown; the
+// whole picture when everything changed. Returns their number.
+int TakeChanges(int lines, bool all, VmScreenRect* rects) {
+  bool whole = false;
+  int count = VmTakeScreenChanges(rects, whole);
+  if (whole || all) {
+    rects[0] = {0, 0, GraphicsLineBytes - 1, GraphicsLines - 1};
+    count = 1;
   }
   uint32_t colours[256];
+  const uint8_t (*registers)[3] = VmPaletteRegisters();
   for (int i = 0; i < 256; i++)
-    colours[i] = 0xFF000000u | uint32_t(presentedPalette[i][0]) << 16 |
-                 uint32_t(presentedPalette[i][1]) << 8 | presentedPalette[i][2];
-  void* target = nullptr;
-  int pitch = 0;
-  SDL_Rect area{0, 0, GraphicsLineBytes, lines};
-  if (SDL_LockTexture(texture, &area, &target, &pitch) != 0) return;
-  for (int y = 0; y < lines; y++) {
-    const uint8_t* from = presentedPixels.data() + y * GraphicsLineBytes;
-    uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
-    for (int x = 0; x < GraphicsLineBytes; x++) to[x] = colours[from[x]];
+    colours[i] = uint32_t(registers[i][0]) << 16 | uint32_t(registers[i][1]) << 8 | registers[i][2];
+  int kept = 0;
+  for (int i = 0; i < count; i++) {
+    VmScreenRect r = rects[i];
+    if (r.y1 >= lines) continue;
+    if (r.y2 >= lines) r.y2 = lines - 1;
+    ConvertRect(r, colours);
+    rects[kept++] = r;
   }
-  SDL_UnlockTexture(texture);
+  return kept;
 }
 
-void Present(int lines) {
+// Pixels of the picture into the window surface, each as a square of
+// factor x factor.
+void ScaleRect(SDL_Surface* surface, const SDL_Rect& place, int factor, const VmScreenRect& r) {
+  uint8_t* base = static_cast<uint8_t*>(surface->pixels);
+  for (int y = r.y1; y <= r.y2; y++) {
+    const uint32_t* from = picture + y * GraphicsLineBytes;
+    uint32_t* first = reinterpret_cast<uint32_t*>(base + size_t(place.y + y * factor) * surface->pitch) +
+                      place.x + r.x1 * factor;
+    uint32_t* to = first;
+    for (int x = r.x1; x <= r.x2; x++)
+      for (int k = 0; k < factor; k++) *to++ = from[x];
+    const size_t bytes = size_t(r.x2 - r.x1 + 1) * factor * 4;
+    for (int k = 1; k < factor; k++)
+      std::memcpy(reinterpret_cast<uint8_t*>(first) + size_t(k) * surface->pitch, first, bytes);
+  }
+}
+
+void PresentOnSurface(int lines, bool all) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface) return;
+  VmScreenRect rects[VmMaxScreenRects];
+  const SDL_Rect place = PictureRect(surface->w, surface->h, lines);
+  const int factor = place.w / GraphicsLineBytes;
+  const bool exact = factor >= 1 && place.w == GraphicsLineBytes * factor &&
+                     surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0x00FF0000u;
+  const int count = TakeChanges(lines, all || !exact, rects);
+  if (count == 0) return;
+  if (!exact || all) {
+    // The border as well, and on a window smaller than the picture (or
+    // of another format) SDL's scaling of the whole.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (!exact) {
+      SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+          picture, GraphicsLineBytes, lines, 32, GraphicsLineBytes * 4, SDL_PIXELFORMAT_RGB888);
+      if (source) {
+        SDL_Rect target = place;
+        SDL_BlitScaled(source, nullptr, surface, &target);
+        SDL_FreeSurface(source);
+      }
+      SDL_UpdateWindowSurface(window);
+      return;
+    }
+  }
+  SDL_Rect shown[VmMaxScreenRects];
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  for (int i = 0; i < count; i++) {
+    ScaleRect(surface, place, factor, rects[i]);
+    shown[i] = {place.x + rects[i].x1 * factor, place.y + rects[i].y1 * factor,
+                (rects[i].x2 - rects[i].x1 + 1) * factor, (rects[i].y2 - rects[i].y1 + 1) * factor};
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (all) SDL_UpdateWindowSurface(window);
+  else SDL_UpdateWindowSurfaceRects(window, shown, count);
+}
+
+void PresentThroughTexture(int lines, bool all) {
+  VmScreenRect rects[VmMaxScreenRects];
+  const int count = TakeChanges(lines, all, rects);
+  if (count == 0) return;
+  for (int i = 0; i < count; i++) {
+    const VmScreenRect& r = rects[i];
+    SDL_Rect area{r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
+    SDL_UpdateTexture(texture, &area, picture + r.y1 * GraphicsLineBytes + r.x1, GraphicsLineBytes * 4);
+  }
   int outputW = 0, outputH = 0;
   SDL_GetRendererOutputSize(renderer, &outputW, &outputH);
   SDL_Rect source{0, 0, GraphicsLineBytes, lines};
@@ -248,6 +306,17 @@ void Present(int lines) {
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, &source, &target);
   SDL_RenderPresent(renderer);
+}
+
+// Shows what changed since the last present (everything when asked to);
+// false when nothing did.
+bool PresentChanges(int lines, bool all) {
+  if (lines != presentedLines) all = true;
+  if (!all && !VmScreenChanged()) return false;
+  presentedLines = lines;
+  if (useSurface) PresentOnSurface(lines, all);
+  else PresentThroughTexture(lines, all);
+  return true;
 }
 
 }  // namespace
@@ -333,21 +402,18 @@ void HostUpdateWindow(bool look) {
   int lines = DisplayLines();
   if (lines != windowLines) SizeWindow(lines);
   uint64_t now = SDL_GetTicks64();
-  // A change is presented at most once per display refresh. Looking for
-  // one costs a comparison, done at most once a millisecond; a look that
-  // finds nothing does not hold back the next, so that what a timer woke the
-  // program to draw is shown in that same wake-up.
+  // A change is presented at most once per display refresh; a look that
+  // finds nothing changed does not hold back the next, so that what a timer
+  // woke the program to draw is shown in that same wake-up.
   if (!redrawWanted && (!look || now - lastPresentMs < uint64_t(refreshMs) || now == lastLookMs)) {
     lookPending = true;
     return;
   }
   lookPending = false;
   lastLookMs = now;
-  if (!PictureChanged(lines)) return;
+  if (!PresentChanges(lines, redrawWanted)) return;
   lastPresentMs = now;
   redrawWanted = false;
-  ConvertPicture(lines);
-  Present(lines);
 }
 
 void HostRedrawWindow() { redrawWanted = true; }
@@ -358,15 +424,14 @@ void HostShowTitleNote(const std::string& text) {
   ShowTitle();
 }
 
-// A look put off only matters when the picture did change since the last
-// one; asked just before an idle sleep, this costs one comparison a sleep.
-// A note in the title goes away at its time, too.
+// A look put off only matters when the screen's writers changed something
+// since the last present. A note in the title goes away at its time, too.
 uint32_t HostWindowDue() {
   if (!shown) return HostNothingDue;
   uint64_t now = SDL_GetTicks64();
   uint64_t next = ~0ull;
   if (!titleNote.empty()) next = titleNoteUntilMs;
-  if (lookPending && !redrawWanted && SameAsPresented(DisplayLines())) lookPending = false;
+  if (lookPending && !redrawWanted && !VmScreenChanged()) lookPending = false;
   uint64_t look = lastPresentMs + uint64_t(refreshMs);
   if (look <= lastLookMs) look = lastLookMs + 1;
   if ((lookPending || redrawWanted) && look < next) next = look;
@@ -395,10 +460,10 @@ void HostToggleFullScreen() {
 
 PictureArea HostPictureArea() {
   PictureArea area;
-  if (!window || !renderer) return area;
+  if (!window) return area;
   int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
   SDL_GetWindowSize(window, &windowW, &windowH);
-  SDL_GetRendererOutputSize(renderer, &outputW, &outputH);
+  OutputSize(outputW, outputH);
   if (windowW <= 0 || outputW <= 0) return area;
   SDL_Rect rect = PictureRect(outputW, outputH, DisplayLines());
   double pointsPerPixel = double(windowW) / outputW;
