@@ -19,6 +19,8 @@
 # Passes when the viewer ends with status 0, the picture after the drag
 # differs from the one before, the window shows the picture after it, and
 # the drag back restores the picture before.
+# Then, for each change XVFB_CHECKS names (palette group, pop-up, screen
+# mode by default; also scroll), the window must show what F12 writes.
 # Without Xvfb, xdotool or xwd the test is skipped with status 77.
 
 if [ $# -ne 3 ] && [ $# -ne 7 ]; then
@@ -200,6 +202,51 @@ while [ "$attempt" -le 4 ]; do
   fi
   attempt=$((attempt + 1))
 done
+# The window has to follow every kind of change, not only a drag, or a
+# stale rectangle would hide in it: after each change of XVFB_CHECKS the
+# window is compared with the picture F12 writes (again a few times, for
+# the blinks).
+stale=
+window_follows() {
+  attempt=1
+  while [ "$attempt" -le 4 ]; do
+    take_picture
+    if xwd -silent -id "$window" -out window.xwd &&
+      "$compare" window.xwd "$picture" > "compare-$1.log" 2>&1; then
+      return
+    fi
+    attempt=$((attempt + 1))
+  done
+  stale="$stale $1"
+}
+click() {
+  xdotool mousemove --window "$window" "$1" "$2"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.5
+}
+for check in ${XVFB_CHECKS-palette popup mode}; do
+  case $check in
+    palette)  # palette group 1
+      xdotool keydown shift key 1 keyup shift
+      sleep 0.5 ;;
+    popup)    # the main menu from the panel's cross, closed with Cancel
+      click 417 8
+      click 400 60 ;;
+    mode)     # the screen-mode menu: 640 x 400
+      click 377 8
+      click 360 32
+      sleep 0.5 ;;
+    scroll)   # the pointer against the right edge scrolls the view
+      xdotool mousemove --window "$window" 639 300
+      sleep 0.3
+      xdotool mousemove --window "$window" 320 300
+      sleep 0.3 ;;
+  esac
+  window_follows "$check"
+done
 press_key Escape
 
 tries=0
@@ -249,6 +296,10 @@ elif [ "$before_matches" -eq 1 ]; then
 fi
 if [ -z "$restored" ]; then
   echo "xvfb_drag: the drag back did not restore the picture before ($shots/pupalo001.png, $picture)" >&2
+  failed=1
+fi
+if [ -n "$stale" ]; then
+  echo "xvfb_drag: the window did not show the picture F12 wrote after:$stale ($out_dir/compare-*.log)" >&2
   failed=1
 fi
 [ "$failed" -eq 0 ] && echo "xvfb_drag: passed"
