@@ -7,6 +7,11 @@
 // the rectangle keeps a bit per 16-byte block that has no 0 left; a cel row
 // visits only the blocks whose bit is clear, so hidden parts of back cels
 // cost a test of a few bits and nothing else.
+//
+// That bookkeeping pays only in deep scenes. Where the cels meeting the
+// rectangle cover it about three times or less, they are painted back to
+// front instead, each block of a cel row straight over the one behind: the
+// same pixels, since a colour 0 is transparent either way.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -31,6 +36,7 @@ struct Frame {
   int rowsPerBand;
   uint64_t* full;  // per row: bit b set when block b has no 0 left
   uint8_t** row;   // per row: its bytes in the scratch buffer of its band
+  bool paint;      // back to front, without coverage
 };
 
 // Bits first to last of a word, 0 <= first <= last <= 63.
@@ -83,6 +89,18 @@ RowSpan SpanOf(const Frame& f, int first, int last) {
 // under rectangle column 0 (outside the cel more often than not: only the
 // offsets of the blocks it touches are ever read).
 template <Pixels kind>
+void PaintCelRow(uint8_t* dst, int width, const CelBytes& cel, long at, const RowSpan& s) {
+  constexpr int bytesPerBlock = kind == Pixels::Bytes || kind == Pixels::OffsetBytes ? 16 : 8;
+  for (int b = s.firstBlock; b <= s.lastBlock; ++b) {
+    const Vec16 c = BlockColours<kind>(cel, at + long(b) * bytesPerBlock) & s.lanes[b - s.firstBlock];
+    if (b == s.shortBlock)
+      PaintShortBlock(dst + b * 16, width - b * 16, c);
+    else
+      PaintBlock(dst + b * 16, c);
+  }
+}
+
+template <Pixels kind>
 void MergeCelRow(uint8_t* dst, int width, uint64_t& full, const CelBytes& cel, long at,
                  const RowSpan& s) {
   constexpr int bytesPerBlock = kind == Pixels::Bytes || kind == Pixels::OffsetBytes ? 16 : 8;
@@ -116,6 +134,11 @@ void MergeCelRow(uint8_t* dst, int width, uint64_t& full, const CelBytes& cel, l
 template <Pixels kind>
 void MergeCelRows(const Frame& f, const CelBytes& cel, long at, long rowBytes, int rowFirst,
                   int rowLast, const RowSpan& span) {
+  if (f.paint) {
+    for (int r = rowFirst; r <= rowLast; ++r)
+      PaintCelRow<kind>(f.row[r], f.width, cel, at + (r - rowFirst) * rowBytes, span);
+    return;
+  }
   // Most rows of a back cel are hidden already. They are sorted out first,
   // without a branch per row: whether a row has work is what no predictor
   // can guess.
@@ -193,6 +216,26 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
     MergeCelRows<Pixels::Nibbles>(f, source, rowAt + (column >> 1), rowBytes, r0, r1, span);
 }
 
+// How many times over the rectangle the cels of the current set that meet
+// it would cover it, at most, below which painting back to front is the
+// cheaper way.
+constexpr long PaintingDepth = 3;
+
+long CelAreaMeeting(const Frame& f) {
+  long area = 0;
+  for (int i = 0; i < CelCount; ++i) {
+    const CelRecord& cel = CelTable[i];
+    if (!((cel.sets >> CurrentSet) & 1) || cel.object >= ObjectCount) continue;
+    const ObjectRecord& obj = ObjectTable[cel.object];
+    const int cx = int16_t(obj.x[CurrentSet] + cel.xOffset);
+    const int cy = int16_t(obj.y[CurrentSet] + cel.yOffset);
+    const long w = std::min(f.right, cx + cel.width - 1) - std::max(f.x, cx) + 1;
+    const long h = std::min(f.bottom, cy + cel.height - 1) - std::max(f.y, cy) + 1;
+    if (w > 0 && h > 0) area += w * h;
+  }
+  return area;
+}
+
 // The rows above the play area are the panel strip: what no cel covers
 // there shows the border colour.
 void FillPanelStrip(const Frame& f) {
@@ -230,8 +273,8 @@ void ComposeAndShow(int x, int y, int width, int height) {
   coverage.assign(size_t(height), 0);
   rowStarts.resize(size_t(height));
   for (int r = 0; r < height; ++r) rowStarts[size_t(r)] = ScratchBuffers[r / rows] + (r % rows) * width;
-  const Frame f{x,    y,    width, height, x + width - 1, y + height - 1, rows, coverage.data(),
-                rowStarts.data()};
+  Frame f{x,    y,    width, height, x + width - 1, y + height - 1, rows, coverage.data(),
+          rowStarts.data(), false};
   // Only the rows of the rectangle are cleared: a small rectangle would
   // otherwise pay for a whole band of 65000 bytes, and the rows below it
   // are never read.
@@ -242,7 +285,11 @@ void ComposeAndShow(int x, int y, int width, int height) {
 
   if (CelTable && ObjectTable && CurrentSet < MaxSets) {
     const StoreView store = CurrentStore();
-    for (int i = 0; i < CelCount; ++i) ComposeCel(f, store, i);
+    f.paint = CelAreaMeeting(f) <= PaintingDepth * long(width) * height;
+    if (f.paint)
+      for (int i = CelCount - 1; i >= 0; --i) ComposeCel(f, store, i);
+    else
+      for (int i = 0; i < CelCount; ++i) ComposeCel(f, store, i);
   }
   FillPanelStrip(f);
 

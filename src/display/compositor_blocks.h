@@ -125,4 +125,17 @@ inline bool MergeShortBlock(uint8_t* block, int bytes, Vec16 colours) {
   return covered;
 }
 
+// Painting back to front instead: the cel's opaque pixels replace what
+// lies behind them.
+inline void PaintBlock(uint8_t* block, Vec16 colours) {
+  Store16(block, colours | (Load16(block) & EmptyLanes(colours)));
+}
+
+inline void PaintShortBlock(uint8_t* block, int bytes, Vec16 colours) {
+  uint8_t c[16];
+  Store16(c, colours);
+  for (int k = 0; k < bytes; ++k)
+    if (c[k]) block[k] = c[k];
+}
+
 }  // namespace compositor
