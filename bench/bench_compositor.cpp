@@ -245,19 +245,28 @@ void Compose(benchmark::State& state, int x, int y, int w, int h) {
   std::vector<uint8_t> frame(size_t(w) * h);
   double redraw = 0, painter = 0, naive = 0;
   CopyTimes copy;
+  // The two under comparison take turns at going first, after the copy
+  // from memory has left the caches cold.
+  bool redrawFirst = true;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    RedrawRect(int16_t(x), int16_t(y), int16_t(w), int16_t(h));
-    auto t1 = std::chrono::steady_clock::now();
-    PaintVectorised(x, y, w, h, frame);
+    double r = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      auto t0 = std::chrono::steady_clock::now();
+      if ((turn == 0) == redrawFirst)
+        RedrawRect(int16_t(x), int16_t(y), int16_t(w), int16_t(h));
+      else
+        PaintVectorised(x, y, w, h, frame);
+      const double t = Seconds(std::chrono::steady_clock::now() - t0);
+      if ((turn == 0) == redrawFirst) r = t;
+      else painter += t;
+    }
+    redrawFirst = !redrawFirst;
     auto t2 = std::chrono::steady_clock::now();
     PaintNaive(x, y, w, h, frame);
-    auto t3 = std::chrono::steady_clock::now();
+    naive += Seconds(std::chrono::steady_clock::now() - t2);
     TimeCopies(frame.size(), frame, copy);
-    redraw += Seconds(t1 - t0);
-    painter += Seconds(t2 - t1);
-    naive += Seconds(t3 - t2);
-    state.SetIterationTime(Seconds(t1 - t0));
+    redraw += r;
+    state.SetIterationTime(r);
   }
   state.counters["painter_over_redraw"] = painter / redraw;
   state.counters["naive_over_redraw"] = naive / redraw;
