@@ -1,10 +1,21 @@
-// Loading a large set (2000 cels, about 470 KB of pixels) through the CNF
-// reader on the fake machine, against reading the same files into memory.
-// The counter "ratio" is the load time over the plain read time measured in
-// the same run; the aim is 2 or less.
+// Loading a large set (2000 cels of a few KB to 100 KB, as real cels are)
+// through the CNF reader on the fake machine, against plain open/read/close
+// of the same files into one buffer, the least any loader has to do. The
+// two take turns, round after round (the files stay in the page cache for
+// both); the counter "ratio" is the total load time over the total read
+// time of the same rounds. "ratio_fresh_memory" compares with the same
+// reads into memory never touched before (as the store's pages are), which
+// shows how much of the difference the pages themselves are.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,12 +64,21 @@ const GeneratedSet& LargeSet() {
     palette.resize(32 + 200 * 3 * 10, 0x40);
     WriteFile(s.dir + "big.kcf", palette);
     s.files.push_back("big.kcf");
+    // Sizes spread evenly over the logarithm, 2 KB to 100 KB of pixels;
+    // the back cels are 4-bit, the front ones 8-bit.
+    std::mt19937 rng(7);
+    auto cel = [&](int bits, int o) {
+      const double kb = 2 * std::pow(50.0, std::uniform_real_distribution<double>(0, 1)(rng));
+      const int pixels = int(kb * 1024 * (bits == 4 ? 2 : 1));
+      const int width = std::max(8, int(std::sqrt(pixels * 0.75)));
+      return Cel(bits, width, pixels / width, o);
+    };
     std::string cnf = "(640,480)\n%big.kcf\n";
     for (int o = 0; o < ObjectTotal; ++o) {
       std::string front = "f" + std::to_string(o) + ".cel";
       std::string back = "b" + std::to_string(o) + ".cel";
-      WriteFile(s.dir + front, Cel(8, 20, 13, o));
-      WriteFile(s.dir + back, Cel(4, 30, 14, o));
+      WriteFile(s.dir + front, cel(8, o));
+      WriteFile(s.dir + back, cel(4, o));
       s.files.push_back(front);
       s.files.push_back(back);
       cnf += "#" + std::to_string(o) + "." + std::to_string(o % 3) + " " + front + " *0 :0 1 2\n";
@@ -74,28 +94,36 @@ const GeneratedSet& LargeSet() {
   return set;
 }
 
-// The reference: every file of the set read whole into memory.
+// The reference: every file of the set read whole, with the system calls
+// alone.
 size_t ReadAllFiles(const GeneratedSet& set, std::vector<uint8_t>& buffer) {
   size_t total = 0;
   for (const std::string& name : set.files) {
-    DosFile* f = DosOpen(set.dir + name, DosReadBinary);
-    if (!f) continue;
-    size_t got;
-    while ((got = DosRead(f, buffer.data(), buffer.size())) > 0) total += got;
-    DosClose(f);
+    const int fd = open((set.dir + name).c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    ssize_t got;
+    while ((got = read(fd, buffer.data(), buffer.size())) > 0) total += size_t(got);
+    close(fd);
   }
   return total;
 }
 
-double ReadSeconds(const GeneratedSet& set) {
-  std::vector<uint8_t> buffer(65536);
-  double best = 1e9;
-  for (int round = 0; round < 5; ++round) {
-    auto start = Clock::now();
-    benchmark::DoNotOptimize(ReadAllFiles(set, buffer));
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+// The same reads into memory that was never touched before, as a store
+// is: what the pages themselves cost, for seeing where the time goes.
+size_t ReadIntoFreshMemory(const GeneratedSet& set, size_t bytes) {
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return 0;
+  uint8_t* at = static_cast<uint8_t*>(block);
+  size_t total = 0;
+  for (const std::string& name : set.files) {
+    const int fd = open((set.dir + name).c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    ssize_t got;
+    while (total < bytes && (got = read(fd, at + total, bytes - total)) > 0) total += size_t(got);
+    close(fd);
   }
-  return best;
+  munmap(block, bytes);
+  return total;
 }
 
 bool PrepareMachine(const GeneratedSet& set) {
@@ -111,22 +139,32 @@ bool PrepareMachine(const GeneratedSet& set) {
 
 void BM_LoadLargeSet(benchmark::State& state) {
   const GeneratedSet& set = LargeSet();
-  double reference = ReadSeconds(set);
-  double loading = 0;
-  int64_t loads = 0;
+  std::vector<uint8_t> buffer(1 << 20);
+  ReadAllFiles(set, buffer);
+  double loading = 0, reading = 0, fresh = 0;
+  size_t bytes = ReadAllFiles(set, buffer);
   for (auto _ : state) {
+    auto start = Clock::now();
+    bytes = ReadAllFiles(set, buffer);
+    benchmark::DoNotOptimize(bytes);
+    reading += std::chrono::duration<double>(Clock::now() - start).count();
+    start = Clock::now();
+    benchmark::DoNotOptimize(ReadIntoFreshMemory(set, bytes + 4096));
+    fresh += std::chrono::duration<double>(Clock::now() - start).count();
     state.PauseTiming();
-    if (!PrepareMachine(set)) {
+    const bool ready = PrepareMachine(set);
+    state.ResumeTiming();
+    if (!ready) {
       state.SkipWithError("no fake expanded memory");
       break;
     }
-    state.ResumeTiming();
-    auto start = Clock::now();
+    start = Clock::now();
     int status = CountCelFiles();
     if (status == 0) status = CountingPass();
     if (status == 0) status = ParsePass();
-    loading += std::chrono::duration<double>(Clock::now() - start).count();
-    ++loads;
+    const double t = std::chrono::duration<double>(Clock::now() - start).count();
+    loading += t;
+    state.SetIterationTime(t);
     if (status != 0 || CelCount != 2 * ObjectTotal + 1) {
       state.SkipWithError("the generated set did not load");
       break;
@@ -134,20 +172,13 @@ void BM_LoadLargeSet(benchmark::State& state) {
   }
   ConsoleCaptured(StdErr);
   ConsoleCapture(false);
-  if (loads > 0) {
-    state.counters["ratio"] = (loading / double(loads)) / reference;
-    state.counters["pixel_kb"] = double(StorePages) * 16;
-  }
+  state.counters["ratio"] = loading / reading;
+  state.counters["ratio_fresh_memory"] = loading / fresh;
+  state.counters["read_ms"] = reading * 1000 / double(state.iterations());
+  state.counters["file_mb"] = double(bytes) / 1e6;
   ResetAll();
 }
-BENCHMARK(BM_LoadLargeSet)->Unit(benchmark::kMillisecond);
-
-void BM_ReadSameFiles(benchmark::State& state) {
-  const GeneratedSet& set = LargeSet();
-  std::vector<uint8_t> buffer(65536);
-  for (auto _ : state) benchmark::DoNotOptimize(ReadAllFiles(set, buffer));
-}
-BENCHMARK(BM_ReadSameFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargeSet)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

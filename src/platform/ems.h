@@ -34,3 +34,6 @@ uint8_t* EmmFrame();
 // directly instead of through the frame; it reads what the frame would show.
 // The pointer stays valid while the handle exists, also when it grows.
 const uint8_t* EmmHandleMemory(uint16_t handle);
+// The same run for a writer that fills the handle's pages directly (the cel
+// reader reads each file straight into the store); nullptr without one.
+uint8_t* EmmHandleMemoryToWrite(uint16_t handle);

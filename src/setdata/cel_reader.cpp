@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "display/display.h"
 #include "platform/console.h"
+#include "platform/ems.h"
 #include "platform/dos.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
@@ -114,7 +117,7 @@ void WidenPlayArea(const CelHeader& header) {
 // offsets are the compositor's business. A file that ends early leaves the
 // rest of its cel cleared rather than showing stale store bytes. False
 // when the file ended before the chunk did.
-bool ReadChunk(DosFile* file, uint8_t* target, uint32_t count) {
+bool ReadChunk(DosFile* file, uint8_t* target, size_t count) {
   if (count == 0) return true;
   size_t got = DosRead(file, target, count);
   if (got < count) std::memset(target + got, 0, count - got);
@@ -128,8 +131,18 @@ uint64_t PagesNeeded(uint64_t size) {
   return pages;
 }
 
-// False when the file held fewer bytes than the cel's pixels.
+// False when the file held fewer bytes than the cel's pixels. The store's
+// pages are one run of memory here, so the file is read straight into it
+// in one piece; without that run, a window of three pages at a time.
 bool CopyPixels(DosFile* file, uint64_t size) {
+  if (uint8_t* store = EmmHandleMemoryToWrite(StoreHandle)) {
+    const uint64_t at = uint64_t(StoreCursor.page) * PageBytes + StoreCursor.offset;
+    const bool whole = ReadChunk(file, store + at, size_t(size));
+    const uint64_t end = at + size;
+    StoreCursor.page = uint16_t(end / PageBytes);
+    StoreCursor.offset = uint16_t(end % PageBytes);
+    return whole;
+  }
   uint64_t remaining = size;
   uint32_t chunk = ChunkBytes - StoreCursor.offset;
   bool whole = true;
@@ -151,6 +164,23 @@ bool CopyPixels(DosFile* file, uint64_t size) {
   StoreCursor.offset = uint16_t(offset);
   return whole;
 }
+// The rows of the cel-file table by name, for the table it was made from:
+// a set of thousands of cels would otherwise compare every name with every
+// row before it.
+std::unordered_map<std::string, int> CelFileIndex;
+const CelFileEntry* indexedTable = nullptr;
+
+int FindCelFile(const std::string& upper, int rows) {
+  if (indexedTable != CelFileTable || CelFileIndex.size() > size_t(rows)) {
+    CelFileIndex.clear();
+    indexedTable = CelFileTable;
+    for (int row = 0; row < rows; ++row) CelFileIndex.emplace(CelFileTable[row].name, row);
+  }
+  auto it = CelFileIndex.find(upper);
+  return it != CelFileIndex.end() && it->second < rows && CelFileTable[it->second].name == upper
+             ? it->second
+             : -1;
+}
 }  // namespace
 
 int ReadCelFile(int celIndex, const std::string& directory, const std::string& name, int palette) {
@@ -166,8 +196,8 @@ int ReadCelFile(int celIndex, const std::string& directory, const std::string& n
   bool sharing = !(ModeFlags & ModeNoSharing);
   if (sharing) {
     int rows = CelFileTable ? std::min<int>(CelFileCount, CelFileCapacity) : 0;
-    for (int row = 0; row < rows; ++row) {
-      if (CelFileTable[row].name != upper) continue;
+    const int row = FindCelFile(upper, rows);
+    if (row >= 0) {
       ShareRow(cel, CelFileTable[row]);
       cel.palette = uint8_t(palette);
       cel.fileEntry = uint16_t(row);
@@ -199,7 +229,10 @@ int ReadCelFile(int celIndex, const std::string& directory, const std::string& n
   FillCel(cel, header);
   cel.palette = uint8_t(palette);
   cel.fileEntry = CelFileCount;
-  if (sharing) FillRow(CelFileTable[CelFileCount], cel);
+  if (sharing) {
+    FillRow(CelFileTable[CelFileCount], cel);
+    CelFileIndex.emplace(upper, CelFileCount);
+  }
   WidenPlayArea(header);
 
   uint64_t pages = PagesNeeded(size);

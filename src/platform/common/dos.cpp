@@ -16,6 +16,8 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -99,11 +101,80 @@ bool LstatExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// Directories resolved once, with their names, for the many names opened in
+// one directory (the cels of a set): the host path of the directory and
+// its listing, kept until this program or a child program creates, renames
+// or deletes something, or the current directory changes. A name that is
+// not in the listing (made by someone else since) is looked up the long way.
+struct ResolvedDirectory {
+  std::string host;                                    // with its final '/'
+  std::unordered_set<std::string> exact;
+  std::unordered_map<std::string, std::string> folded;  // first in directory order
+};
+std::unordered_map<std::string, ResolvedDirectory>& ResolvedDirectories() {
+  static auto* directories = new std::unordered_map<std::string, ResolvedDirectory>;
+  return *directories;
+}
+
+std::string FoldAll(std::string s) {
+  for (char& c : s) c = char(Fold(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string LongHostPath(const std::string& s);
+
+const ResolvedDirectory* Resolved(const std::string& dir) {
+  auto& directories = ResolvedDirectories();
+  auto it = directories.find(dir);
+  if (it != directories.end()) return &it->second;
+  ResolvedDirectory d;
+  d.host = dir.empty() ? "" : LongHostPath(dir);
+  if (!d.host.empty() && d.host.back() != '/') d.host += '/';
+  NameList names = ListDirectory(d.host.empty() ? "." : d.host);
+  if (!names) return nullptr;
+  for (const std::string& n : *names) {
+    d.exact.insert(n);
+    d.folded.emplace(FoldAll(n), n);
+  }
+  if (directories.size() > 16) directories.clear();
+  return &directories.emplace(dir, std::move(d)).first->second;
+}
+
+}  // namespace
+
+void VmFilesChanged() { ResolvedDirectories().clear(); }
+
+namespace {
+
+// The host path of a name in a directory resolved before; empty when the
+// name is not known there.
+std::string QuickHostPath(const std::string& s) {
+  const size_t slash = s.rfind('/');
+  const std::string part = slash == std::string::npos ? s : s.substr(slash + 1);
+  if (part.empty() || part == "." || part == "..") return "";
+  const std::string dir = slash == std::string::npos ? "" : s.substr(0, slash + 1);
+  if (dir.find("/./") != std::string::npos || dir.find("/../") != std::string::npos) return "";
+  const ResolvedDirectory* d = Resolved(dir);
+  if (!d) return "";
+  if (d->exact.count(part)) return d->host + part;
+  auto it = d->folded.find(FoldAll(part));
+  return it == d->folded.end() ? "" : d->host + it->second;
+}
+
 }  // namespace
 
 std::string DosHostPath(const std::string& name) {
   std::string s = Normalise(name);
   if (s.empty()) return s;
+  std::string quick = QuickHostPath(s);
+  return quick.empty() ? LongHostPath(s) : quick;
+}
+
+namespace {
+
+// Every component looked up in turn: as it is when it exists, else the
+// first name in directory order that equals it with case folded.
+std::string LongHostPath(const std::string& s) {
   std::string out;
   size_t pos = 0;
   if (s[0] == '/') {
@@ -142,6 +213,8 @@ std::string DosHostPath(const std::string& name) {
   }
   return out;
 }
+
+}  // namespace
 
 // ------------------------------------------------------------------ files
 
@@ -205,20 +278,42 @@ int TextByte(DosFile* f) {
 
 }  // namespace
 
+namespace {
+
+FILE* OpenForReading(const std::string& host) {
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  FILE* fp = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+  if (!fp) close(fd);
+  return fp;
+}
+
+}  // namespace
+
 DosFile* DosOpen(const std::string& path, DosOpenMode mode) {
   std::string host = DosHostPath(path);
   if (host.empty()) return nullptr;
-  const char* how = (mode == DosWriteText || mode == DosWriteBinary) ? "wb" : "rb";
-  if (how[0] == 'r') {
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
+  const bool writing = mode == DosWriteText || mode == DosWriteBinary;
+  FILE* fp = nullptr;
+  if (writing) {
+    fp = std::fopen(host.c_str(), "wb");
+    VmFilesChanged();
+  } else {
+    fp = OpenForReading(host);
+    // A listing that no longer holds (someone else renamed or removed the
+    // file): the long way finds what is there now.
+    if (!fp) {
+      VmFilesChanged();
+      const std::string now = LongHostPath(Normalise(path));
+      if (now != host) fp = OpenForReading(now);
+    }
   }
-  FILE* fp = std::fopen(host.c_str(), how);
   if (!fp) return nullptr;
   DosFile* f = new DosFile;
   f->fp = fp;
   f->text = (mode == DosReadText || mode == DosWriteText);
-  f->writing = (how[0] == 'w');
+  f->writing = writing;
   return f;
 }
 
@@ -419,26 +514,36 @@ DosPathParts DosSplitPath(const std::string& path) {
 }
 
 int DosMakeDirectory(const std::string& path) {
-  return mkdir(DosHostPath(path).c_str(), 0700) == 0 ? 0 : -1;
+  const int status = mkdir(DosHostPath(path).c_str(), 0700) == 0 ? 0 : -1;
+  VmFilesChanged();
+  return status;
 }
 
 int DosRemoveDirectory(const std::string& path) {
-  return rmdir(DosHostPath(path).c_str()) == 0 ? 0 : -1;
+  const int status = rmdir(DosHostPath(path).c_str()) == 0 ? 0 : -1;
+  VmFilesChanged();
+  return status;
 }
 
 int DosDeleteFile(const std::string& path) {
-  return unlink(DosHostPath(path).c_str()) == 0 ? 0 : -1;
+  const int status = unlink(DosHostPath(path).c_str()) == 0 ? 0 : -1;
+  VmFilesChanged();
+  return status;
 }
 
 int DosRename(const std::string& from, const std::string& to) {
   std::string target = DosHostPath(to);
-  return std::rename(DosHostPath(from).c_str(), target.c_str()) == 0 ? 0 : -1;
+  const int status = std::rename(DosHostPath(from).c_str(), target.c_str()) == 0 ? 0 : -1;
+  VmFilesChanged();
+  return status;
 }
 
 int DosChangeDirectory(const std::string& path) {
   std::string host = DosHostPath(path);
   if (host.empty()) return -1;
-  return chdir(host.c_str()) == 0 ? 0 : -1;
+  const int status = chdir(host.c_str()) == 0 ? 0 : -1;
+  VmFilesChanged();
+  return status;
 }
 
 std::string DosCurrentDirectory() {
@@ -494,6 +599,7 @@ bool StillStaged(const DosStagedFile& staged) {
 }  // namespace
 
 DosFile* DosCreateStaged(const std::string& target, int mode, DosStagedFile& staged) {
+  VmFilesChanged();
   static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string host = DosHostPath(target);
   if (host.empty()) return nullptr;
@@ -531,9 +637,12 @@ DosFile* DosCreateStaged(const std::string& target, int mode, DosStagedFile& sta
 
 int DosPutStaged(const DosStagedFile& staged, const std::string& target) {
   if (!StillStaged(staged)) return -1;
-  return std::rename(staged.path.c_str(), DosHostPath(target).c_str()) == 0 ? 0 : -1;
+  const int status = std::rename(staged.path.c_str(), DosHostPath(target).c_str()) == 0 ? 0 : -1;
+  VmFilesChanged();
+  return status;
 }
 
 void DosDiscardStaged(const DosStagedFile& staged) {
   if (!staged.path.empty() && StillStaged(staged)) unlink(staged.path.c_str());
+  VmFilesChanged();
 }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "platform/common/vm.h"
 #include "platform/dos.h"
 
 int DosWriteNewFile(const std::string& directory, const std::string& name, const void* data,
@@ -36,5 +37,6 @@ int DosWriteNewFile(const std::string& directory, const std::string& name, const
   // A file that could not be written whole is not left looking like one.
   if (fd >= 0 && status != 0) unlinkat(dir, name.c_str(), 0);
   close(dir);
+  VmFilesChanged();
   return status;
 }

@@ -61,9 +61,12 @@ void UnmapFramePage(int k) {
   framePoolPage[k] = -1;
 }
 
+// The pages are made present at once: a set's store is written as soon as
+// it grows, and taking thousands of page faults one by one costs more than
+// reading the cel files.
 bool MapPoolPage(uint8_t* at, int32_t poolPage, int pages) {
   void* p = mmap(at, size_t(pages) * EmmPageBytes, PROT_READ | PROT_WRITE,
-                 MAP_SHARED | MAP_FIXED, poolFd, off_t(poolPage) * EmmPageBytes);
+                 MAP_SHARED | MAP_FIXED | MAP_POPULATE, poolFd, off_t(poolPage) * EmmPageBytes);
   return p != MAP_FAILED;
 }
 
@@ -303,6 +306,11 @@ uint8_t EmmGetMappablePages(uint16_t& count) {
 }
 
 uint8_t* EmmFrame() { return Frame(); }
+
+uint8_t* EmmHandleMemoryToWrite(uint16_t handle) {
+  EmsHandleRecord* r = OpenHandle(handle);
+  return r ? r->view : nullptr;
+}
 
 const uint8_t* EmmHandleMemory(uint16_t handle) {
   EmsHandleRecord* r = OpenHandle(handle);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/common/exit_work.h"
+#include "platform/common/vm.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -105,6 +106,8 @@ int SpawnAndWait(const char* file, char* const argv[], bool searchPath, ChildKin
     if (done == pid) status = StatusOf(raw);
   }
   if (kind == HelperChild) VmNoteHelper(0);
+  // Whatever the child made, renamed or removed is seen from now on.
+  VmFilesChanged();
   if (kind == UserChild) {
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGQUIT, &oldQuit, nullptr);

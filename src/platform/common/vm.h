@@ -63,6 +63,10 @@ bool VmWriteScreenFile(std::string& path);
 
 // --------------------------------------------------------- DOS services
 // The order of names in a directory listing (byte-wise, case folded).
+// The file services' resolved directories are forgotten: something was
+// created, renamed or deleted (by the program or a child program), or the
+// current directory changed.
+void VmFilesChanged();
 bool VmDirectoryOrder(const std::string& a, const std::string& b);
 
 // ------------------------------------------------------------- script

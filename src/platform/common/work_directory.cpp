@@ -256,6 +256,7 @@ int DosHoldWorkDirectory(const std::string& path) {
   int handle = HoldAt(parent, name);
   VmRestoreSignals(previous);
   close(parent);
+  VmFilesChanged();
   return handle;
 }
 
@@ -308,13 +309,17 @@ std::vector<DosWorkEntry> DosListWork(int handle) {
 int DosDeleteInWork(int handle, const std::string& name) {
   HeldRecord* held = Held(handle);
   if (!held || !OneName(name)) return -1;
-  return RemoveAt(held->directory, name.c_str(), 0) ? 0 : -1;
+  const int status = RemoveAt(held->directory, name.c_str(), 0) ? 0 : -1;
+  VmFilesChanged();
+  return status;
 }
 
 int DosRenameInWork(int handle, const std::string& from, const std::string& to) {
   HeldRecord* held = Held(handle);
   if (!held || !OneName(from) || !OneName(to)) return -1;
-  return renameat(held->directory, from.c_str(), held->directory, to.c_str()) == 0 ? 0 : -1;
+  const int status = renameat(held->directory, from.c_str(), held->directory, to.c_str()) == 0 ? 0 : -1;
+  VmFilesChanged();
+  return status;
 }
 
 unsigned long long DosWorkBytes(int handle) {
@@ -323,6 +328,7 @@ unsigned long long DosWorkBytes(int handle) {
 }
 
 void DosRemoveTree(const std::string& path) {
+  VmFilesChanged();
   std::string directory, name;
   SplitLast(path, directory, name);
   if (!OneName(name)) return;
