@@ -1,6 +1,7 @@
 // The DOS file services and the console, as the program relies on them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/console.h"
@@ -45,6 +46,38 @@ TEST(DosNames, RelativeLookupFollowsTheCurrentDirectory) {
   EXPECT_EQ(DosHostPath("SECOND.CEL"), "second.cel");
   EXPECT_EQ(DosFindFiles("*.CEL", false).size(), 1u);
   DosChangeDirectory(previous);
+}
+
+// Directories are resolved once and their names kept; what this program
+// or a child program changes must show at once, and what someone else
+// changes is found the long way.
+TEST(DosNames, ResolvedDirectoriesFollowEveryChange) {
+  // Each change leaves another spelling of a name the one to find, which a
+  // stale listing would not know.
+  std::string dir = MakeTempDir();
+  WriteFile(dir + "hat.cel", "hat");
+  EXPECT_EQ(DosHostPath(dir + "Hat.Cel"), dir + "hat.cel");
+  ASSERT_EQ(DosRunShell("mv " + DosShellQuote(dir + "hat.cel") + " " + DosShellQuote(dir + "HAT.CEL")), 0);
+  EXPECT_EQ(DosHostPath(dir + "Hat.Cel"), dir + "HAT.CEL") << "renamed by a child program";
+  DosFile* made = DosOpen(dir + "Hat.cel", DosWriteBinary);  // the existing HAT.CEL
+  ASSERT_NE(made, nullptr);
+  DosClose(made);
+  ASSERT_EQ(DosRename(dir + "HAT.CEL", dir + "CAP.CEL"), 0);
+  WriteFile(dir + "cap.cel", "cap");
+  ASSERT_EQ(DosDeleteFile(dir + "CAP.CEL"), 0);
+  EXPECT_EQ(DosHostPath(dir + "Cap.Cel"), dir + "cap.cel") << "renamed, then deleted by the program";
+  // Behind the program's back: a new name, and a file gone in favour of
+  // another spelling, which opens all the same.
+  WriteFile(dir + "Gloves.cel", "gloves");
+  EXPECT_EQ(DosHostPath(dir + "GLOVES.CEL"), dir + "Gloves.cel");
+  std::remove((dir + "cap.cel").c_str());
+  WriteFile(dir + "Cap.cel", "beret");
+  DosFile* cap = DosOpen(dir + "CAP.CEL", DosReadBinary);
+  ASSERT_NE(cap, nullptr);
+  char bytes[8] = {};
+  EXPECT_EQ(DosRead(cap, bytes, sizeof bytes), 5u);
+  EXPECT_STREQ(bytes, "beret");
+  DosClose(cap);
 }
 
 TEST(DosFiles, TextModeTurnsCrLfIntoLfAndStopsAtCtrlZ) {
