@@ -56,7 +56,7 @@ void BuildBenchScene() {
   CelTable = static_cast<CelRecord*>(MemAlloc(sizeof(CelRecord) * CelCount));
   std::memset(ObjectTable, 0, sizeof(ObjectRecord) * ObjectCount);
   std::memset(CelTable, 0, sizeof(CelRecord) * CelCount);
-  CelTable[0] = {0, 0, 0, 0, 210, 40, 0, 0, 4, 0, 0, 0};  // the panel, hidden
+  CelTable[0] = {0, 0, 0, 0, 210, 40, 0, 0, 4, 0, 0, 0, 0, 0, 0};  // the panel, hidden
 
   std::vector<std::vector<uint8_t>> images;
   uint32_t cursor = 0;

@@ -136,6 +136,7 @@ int HandleCelLine(char* line) {
   object.sets |= sets;
   SetMask |= sets;
   cel.sets = sets;
+  cel.cnfSets = sets;
 
   int status = ReadCelFile(CelCount, SetDirectory, name, palette);
   if (status == 1) {
@@ -303,7 +304,14 @@ int ParsePass() {
   }
   DosClose(reader.file);
   if (LoadFlags & 1) ConsoleWrite(StdErr, "\aIgnoring the unloaded cells.\n");
-  if (ObjectTable) FillUnplacedSets();
+  if (ObjectTable) {
+    FillUnplacedSets();
+    for (int slot = 1; slot < ObjectCount; ++slot)
+      for (int s = 0; s < MaxSets; ++s) {
+        ObjectTable[slot].initialX[s] = ObjectTable[slot].x[s];
+        ObjectTable[slot].initialY[s] = ObjectTable[slot].y[s];
+      }
+  }
   TopUpScratchBuffers();
   return status;
 }

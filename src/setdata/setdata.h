@@ -14,6 +14,8 @@ struct ObjectRecord {
   uint16_t height;
   uint16_t sets;       // union of the set masks on its cel lines
   int16_t fixCount;    // tugs applied so far
+  int16_t initialX[10];   // the CNF's position in each set, in CNF coordinates
+  int16_t initialY[10];
 };
 
 // ------------------------------------------------------------------- cels
@@ -30,6 +32,9 @@ struct CelRecord {
   uint8_t palette;        // palette-file number from the cel line
   uint16_t line;          // CNF line that defined the cel
   uint16_t fileEntry;     // CelFileTable row
+  uint16_t cnfSets;       // the set mask of the cel line; map() restores it
+  uint8_t transparency;   // 0 opaque to 255 invisible
+  uint8_t ghost;          // 1: takes no mouse clicks
 };
 
 struct CelFileEntry {

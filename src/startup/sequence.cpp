@@ -52,6 +52,7 @@ int RunFromStopKey() {
     ConsoleWrite(StdErr, "\a\n");
     return 1;
   }
+  ReportLevels();
   if (ChooseDisplayMode() != 0) return FailAfterCounting();
   MouseStart();
   CrtExtensionState(0);
@@ -59,6 +60,7 @@ int RunFromStopKey() {
   RunMainLoop();
   RestoreDisplay();
   PrintStatistics();
+  ReportRuntimeMessages();
   RemoveTickTimer();
   ReleaseAllScratchBuffers();
   FreeSetTables();
@@ -71,6 +73,8 @@ void BeginSequence() {
   ConsoleWrite(StdOut, "Pupaloo " PUPALO_VERSION " - KiSS paper-doll viewer\n");
   DisplayMode = -1;
   ModeFlags = InitialModeFlags;
+  SetSupportedLevel("3");
+  ResetRuntimeMessages();
 }
 
 // Whichever way the sequence ends once the STOP key is hooked, the key gets

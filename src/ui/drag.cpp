@@ -42,6 +42,43 @@ void RedrawMove(int16_t x, int16_t y, int16_t oldX, int16_t oldY, uint16_t w, ui
 }
 }  // namespace
 
+namespace {
+// The pick-up's fix check: the tug limit (-1 free) and FIXCATCH. A tug is
+// counted only when the FIXCATCH handlers left the fix state alone.
+int32_t PickUp(int objectSlot, uint16_t cel, bool& counted) {
+  counted = false;
+  ObjectRecord* o = &ObjectTable[objectSlot];
+  if (o->fix >= MaxFix) {
+    RaiseEvent(EventFixCatch, cel);
+    return 0;
+  }
+  const int32_t limit = TugLimit(*o);
+  if (limit == -1) return -1;
+  const int16_t fix = o->fix, fixCount = o->fixCount;
+  RaiseEvent(EventFixCatch, cel);
+  o = &ObjectTable[objectSlot];
+  if (o->fix == fix && o->fixCount == fixCount) {
+    o->fixCount = int16_t(o->fixCount + 1);
+    counted = true;
+  }
+  return limit;
+}
+
+void DropEvents(int objectSlot, uint16_t cel, int32_t limit, bool counted, bool requested) {
+  const ObjectRecord* o = &ObjectTable[objectSlot];
+  if (o->fix < MaxFix) RaiseEvent(EventDrop, cel);
+  if (limit == -1 && !requested) return;
+  o = &ObjectTable[objectSlot];
+  if (DragFixChanged) {
+    if (o->fix != 0 && (o->fix >= MaxFix || o->fixCount < o->fix)) RaiseEvent(EventFixDrop, cel);
+  } else if (counted && o->fix < MaxFix && o->fixCount == o->fix && !requested) {
+    RaiseEvent(EventUnfix, cel);
+  } else {
+    RaiseEvent(EventFixDrop, cel);
+  }
+}
+}  // namespace
+
 int DragObject(int objectSlot, int celIndex) {
   const uint8_t s = CurrentSet;
   const uint16_t cel = uint16_t(celIndex);
@@ -52,32 +89,41 @@ int DragObject(int objectSlot, int celIndex) {
   px = int16_t(px + ScrollOffset.x);
   py = int16_t(py + ScrollOffset.y);
   ObjectRecord* o = &ObjectTable[objectSlot];
-  const int16_t startX = o->x[s], startY = o->y[s];
-  const int16_t grabX = int16_t(px - startX), grabY = int16_t(py - startY);
   const uint16_t w = o->width, h = o->height;
 
-  if (showInfo) ShowCoordinates(startX, startY);
+  if (showInfo) ShowCoordinates(o->x[s], o->y[s]);
   SetCursorShape(GrabHandMask, GrabHandImage);
   ShowCursorAt(PointerX, PointerY - 3);
   if (hideCursor) HideCursor();
 
-  const int32_t limit = TugLimit(*o);
-  if (limit != -1) {
-    RaiseEvent(EventFixCatch, cel);
-    o = &ObjectTable[objectSlot];
-    o->fixCount = int16_t(o->fixCount + 1);
-  }
-  RaiseEvent(EventCatch, cel);
+  HeldObject = uint16_t(objectSlot);
+  DropRequested = DragEndRequested = DragFixChanged = false;
+  DragStartedFree = TugLimit(*o) == -1 && o->fix < MaxFix;
+  bool counted = false;
+  const int32_t limit = PickUp(objectSlot, cel, counted);
+  if (ObjectTable[objectSlot].fix < MaxFix) RaiseEvent(EventCatch, cel);
   RaiseEvent(EventPress, cel);
+
+  // The press handlers may have moved the object: the drag goes on from
+  // where they left it.
+  o = &ObjectTable[objectSlot];
+  const int16_t startX = o->x[s], startY = o->y[s];
+  const int16_t grabX = int16_t(px - startX), grabY = int16_t(py - startY);
+  CollisionSnapshot* snapshot = SnapshotCollisions(uint16_t(objectSlot));
+  DragSnapshot = snapshot;
   ConfinePointer(grabX, grabY, w, h);
 
   int16_t x = startX, y = startY;
   for (bool done = false; !done;) {
+    if (DropRequested || DragEndRequested) break;
     AdvanceTimers();
+    if (DropRequested || DragEndRequested) break;
     GetPointer(px, py);
     px = int16_t(px + ScrollOffset.x);
     py = int16_t(py + ScrollOffset.y);
-    const int16_t oldX = x, oldY = y;
+    o = &ObjectTable[objectSlot];
+    // An FKiSS move of the held object lasts until this turn.
+    const int16_t oldX = o->x[s], oldY = o->y[s];
     x = int16_t(px - grabX);
     y = int16_t(py - grabY);
     if (limit != -1 && (std::abs(x - startX) > limit || std::abs(y - startY) > limit)) {
@@ -91,7 +137,6 @@ int DragObject(int objectSlot, int celIndex) {
         y = startY;
       }
     }
-    o = &ObjectTable[objectSlot];
     o->x[s] = x;
     o->y[s] = y;
     if (x == oldX && y == oldY) continue;
@@ -99,15 +144,28 @@ int DragObject(int objectSlot, int celIndex) {
     if (showInfo) ShowCoordinates(x, y);
     if (!hideCursor) ShowCursorAt(px - ScrollOffset.x, py - ScrollOffset.y - 3);
   }
+  const bool requested = DropRequested;
+  // Ended by a modal window or a set switch: as after a release, where the
+  // object was when it happened; a fixed object goes back to its start.
+  if (DragEndRequested && !requested && limit != -1) {
+    o = &ObjectTable[objectSlot];
+    const int16_t oldX = o->x[s], oldY = o->y[s];
+    o->x[s] = startX;
+    o->y[s] = startY;
+    if (CurrentSet == s && (oldX != startX || oldY != startY)) RedrawMove(startX, startY, oldX, oldY, w, h);
+  }
 
   if (showInfo) EraseCoordinates();
   SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
   SetCursorShape(OpenHandMask, OpenHandImage);
-  RaiseEvent(EventDrop, cel);
-  if (limit != -1) {
-    o = &ObjectTable[objectSlot];
-    RaiseEvent(o->fixCount == o->fix ? EventUnfix : EventFixDrop, cel);
-  }
+  DragSnapshot = nullptr;
+  o = &ObjectTable[objectSlot];
+  if (CurrentSet == s && (o->x[s] != startX || o->y[s] != startY))
+    EvaluateCollisions(uint16_t(objectSlot), snapshot);
+  FreeSnapshot(snapshot);
+  DropEvents(objectSlot, cel, limit, counted, requested);
   RaiseEvent(EventRelease, cel);
+  HeldObject = NoHeldObject;
+  DropRequested = DragEndRequested = DragFixChanged = false;
   return 0;
 }

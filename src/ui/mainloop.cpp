@@ -173,12 +173,15 @@ void LayoutView() {
   SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
   SetPointer(int16_t(ScreenWidth / 2), int16_t(ScreenHeight / 2));
   SetCursorShape(OpenHandMask, OpenHandImage);
+  InInitialize = true;
   RaiseEvent(EventInitialize, 0);
+  InInitialize = false;
   LoadScreenPalette(SetPalette[CurrentSet]);
   RedrawView();
   RedrawPanel();
   ShowCursorAt(PointerX, PointerY);
   RaiseEvent(EventBegin, 0);
+  for (int n = 0; n <= HighestVersionEvent(); ++n) RaiseEvent(EventVersion, n);
   RaiseEvent(EventSet, CurrentSet);
   RaiseEvent(EventCol, SetPalette[CurrentSet]);
 }
@@ -193,10 +196,14 @@ void RunMainLoop() {
     return;
   }
   StartTickTimer();
-  for (;;) {
+  while (!QuitRequested) {
     uint16_t command = 0;
     int16_t px = 0, py = 0;
     while (command == 0) {
+      if (QuitRequested) {
+        command = CommandEsc;
+        break;
+      }
       AdvanceTimers();
       GetPointer(px, py);
       ShowCursorAt(px, py);
@@ -217,7 +224,7 @@ void RunMainLoop() {
     // ESC among them); digits typed ahead run in the following turns. Once
     // the window is closed the keyboard reports ESC for good, so flushing
     // would never finish: the loop just ends.
-    if (MachineQuitRequested() || broken) break;
+    if (MachineQuitRequested() || broken || QuitRequested) break;
     if (!IsDigit(command))
       while (KeyWaiting()) {
         ReadKey();

@@ -6,6 +6,7 @@
 
 #include "display/display.h"
 #include "fkiss/fkiss.h"
+#include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
@@ -93,4 +94,14 @@ void MessageBox(int columns, int rows, int n, const char* const* lines) {
   WaitForButtonOrEsc();
   ClosePopup(r.left, r.top, r.right, r.bottom);
   ClearTicks();
+}
+
+// The script's message box. A drag in progress ends when it opens; in a
+// scripted run its text is also written out, so that a test can read it.
+void NotifyBox(const std::string& text) {
+  if (MachineScripted()) ConsolePrintf(StdOut, "notify: %s\n", text.c_str());
+  if (HeldObject != NoHeldObject) DragEndRequested = true;
+  if (InInitialize) LoadScreenPalette(SetPalette[CurrentSet]);
+  const char* lines[1] = {text.c_str()};
+  MessageBox(0, 0, 1, lines);
 }

@@ -112,14 +112,18 @@ void SetPanelColour(int c) {
 
 void SwitchSet(int s) {
   if (s < 0 || s > 9 || !(SetMask >> s & 1)) return;
+  if (HeldObject != NoHeldObject) DragEndRequested = true;
   ToggleButtonHighlight(0, CurrentSet);
   ToggleButtonHighlight(1, SetPalette[CurrentSet]);
   ToggleButtonHighlight(0, s);
   ToggleButtonHighlight(1, SetPalette[s]);
   CurrentSet = uint8_t(s);
-  LoadScreenPalette(SetPalette[s]);
-  RedrawView();
-  RedrawPanel();
+  // During INITIALIZE only the state changes; the first drawing follows.
+  if (!InInitialize) {
+    LoadScreenPalette(SetPalette[s]);
+    RedrawView();
+    RedrawPanel();
+  }
   RaiseEvent(EventSet, uint16_t(s));
 }
 
@@ -128,7 +132,9 @@ void SwitchPalette(int p) {
   ToggleButtonHighlight(1, SetPalette[CurrentSet]);
   ToggleButtonHighlight(1, p);
   SetPalette[CurrentSet] = uint8_t(p);
-  LoadScreenPalette(p);
-  RedrawPanel();
+  if (!InInitialize) {
+    LoadScreenPalette(p);
+    RedrawPanel();
+  }
   RaiseEvent(EventCol, uint16_t(p));
 }
