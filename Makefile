@@ -2,9 +2,10 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all setup configure build viewer run test test-fast test-asan test-fuzz fuzz bench bench-smoke clean
+.PHONY: all setup configure build viewer install run test test-fast test-asan test-fuzz fuzz bench bench-smoke clean
 
 all: build
 
@@ -20,6 +21,12 @@ build: configure
 # Only the program, for running it.
 viewer: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target pupalo
+
+# The program, its desktop entry, file type, icon and manual page under
+# PREFIX (DESTDIR is honoured, for packaging).
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target pupalo pupalo_icons
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Runs the viewer on the bundled demo set. Without a display the demo is
 # replayed through a short input script that snaps what can be seen.

@@ -29,7 +29,6 @@ int OverflowDepth = 0;
 uint16_t HeldObject = NoHeldObject;
 bool DragStartedFree = false;
 bool DropRequested = false;
-bool DragEndRequested = false;
 bool DragFixChanged = false;
 bool InInitialize = false;
 bool QuitRequested = false;
@@ -232,7 +231,7 @@ void ResetEngineState() {
   ChainStopped = false;
   OverflowDepth = 0;
   HeldObject = NoHeldObject;
-  DragStartedFree = DropRequested = DragEndRequested = DragFixChanged = false;
+  DragStartedFree = DropRequested = DragFixChanged = false;
   InInitialize = false;
   QuitRequested = false;
   AlarmBasePreset = false;

@@ -72,7 +72,6 @@ constexpr uint16_t NoHeldObject = 0xFFFF;
 extern uint16_t HeldObject;       // ObjectTable slot being dragged
 extern bool DragStartedFree;      // the held object was not fixed when picked up
 extern bool DropRequested;        // setfix asked the running drag to end
-extern bool DragEndRequested;     // a modal window or a set switch ended the drag
 extern bool DragFixChanged;       // setfix changed the held object's fix meanwhile
 extern bool InInitialize;
 extern bool QuitRequested;        // quit(): the main loop ends after the command

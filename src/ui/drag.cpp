@@ -1,7 +1,13 @@
 // Moving an object with the left button held. A fixed object (fix > 0)
 // resists: each press is a tug that lets it stray only `limit` pixels from
 // where it stood before it snaps back, and the tugs count up to its fix
-// value, after which it moves freely.
+// value, after which it moves freely; one fixed with the maximal value never
+// moves. Where the drag ends, the collision rules of the object are tested.
+//
+// A modal window that opens while an object is held (a question the set's
+// events ask, a message box) ends the drag where the object stands: the
+// click that answers the window must not move it, and the drop events come
+// once the window is closed and the event that opened it has finished.
 #include <cstdlib>
 
 #include "display/display.h"
@@ -11,6 +17,21 @@
 #include "ui/ui.h"
 
 namespace {
+struct DragRecord {
+  bool active;     // DragObject is running
+  bool cut;        // a modal window ended it
+  bool showInfo;   // the coordinates box is shown
+};
+DragRecord Drag = {false, false, false};
+
+// What the user sees of a drag goes: the coordinates box, the confined
+// pointer and the grab hand.
+void EndDragLook() {
+  if (Drag.showInfo) EraseCoordinates();
+  SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
+  SetCursorShape(OpenHandMask, OpenHandImage);
+}
+
 // -1 means free. fix 0 (or a fix already used up) needs no tug.
 int32_t TugLimit(const ObjectRecord& o) {
   if (o.fix == 0 || o.fixCount == o.fix) return -1;
@@ -40,11 +61,10 @@ void RedrawMove(int16_t x, int16_t y, int16_t oldX, int16_t oldY, uint16_t w, ui
     RedrawRect(x < oldX ? x : oldX, y < oldY ? y : oldY, int16_t(w + dX), int16_t(h + dY));
   }
 }
-}  // namespace
 
-namespace {
 // The pick-up's fix check: the tug limit (-1 free) and FIXCATCH. A tug is
-// counted only when the FIXCATCH handlers left the fix state alone.
+// counted only when the FIXCATCH handlers left the fix state alone; a
+// permanently fixed object is never counted.
 int32_t PickUp(int objectSlot, uint16_t cel, bool& counted) {
   counted = false;
   ObjectRecord* o = &ObjectTable[objectSlot];
@@ -64,6 +84,7 @@ int32_t PickUp(int objectSlot, uint16_t cel, bool& counted) {
   return limit;
 }
 
+// DROP, then FIXDROP or UNFIX for a tug or a drag that setfix ended.
 void DropEvents(int objectSlot, uint16_t cel, int32_t limit, bool counted, bool requested) {
   const ObjectRecord* o = &ObjectTable[objectSlot];
   if (o->fix < MaxFix) RaiseEvent(EventDrop, cel);
@@ -79,6 +100,12 @@ void DropEvents(int objectSlot, uint16_t cel, int32_t limit, bool counted, bool 
 }
 }  // namespace
 
+void EndDragForWindow() {
+  if (!Drag.active || Drag.cut) return;
+  Drag.cut = true;
+  EndDragLook();
+}
+
 int DragObject(int objectSlot, int celIndex) {
   const uint8_t s = CurrentSet;
   const uint16_t cel = uint16_t(celIndex);
@@ -90,6 +117,7 @@ int DragObject(int objectSlot, int celIndex) {
   py = int16_t(py + ScrollOffset.y);
   ObjectRecord* o = &ObjectTable[objectSlot];
   const uint16_t w = o->width, h = o->height;
+  Drag = {true, false, showInfo};
 
   if (showInfo) ShowCoordinates(o->x[s], o->y[s]);
   SetCursorShape(GrabHandMask, GrabHandImage);
@@ -97,7 +125,7 @@ int DragObject(int objectSlot, int celIndex) {
   if (hideCursor) HideCursor();
 
   HeldObject = uint16_t(objectSlot);
-  DropRequested = DragEndRequested = DragFixChanged = false;
+  DropRequested = DragFixChanged = false;
   DragStartedFree = TugLimit(*o) == -1 && o->fix < MaxFix;
   bool counted = false;
   const int32_t limit = PickUp(objectSlot, cel, counted);
@@ -111,21 +139,18 @@ int DragObject(int objectSlot, int celIndex) {
   const int16_t grabX = int16_t(px - startX), grabY = int16_t(py - startY);
   CollisionSnapshot* snapshot = SnapshotCollisions(uint16_t(objectSlot));
   DragSnapshot = snapshot;
-  ConfinePointer(grabX, grabY, w, h);
+  if (!Drag.cut) ConfinePointer(grabX, grabY, w, h);
 
-  int16_t x = startX, y = startY;
-  for (bool done = false; !done;) {
-    if (DropRequested || DragEndRequested) break;
+  for (bool done = Drag.cut || DropRequested; !done;) {
     AdvanceTimers();
-    if (DropRequested || DragEndRequested) break;
+    if (Drag.cut || DropRequested) break;
     GetPointer(px, py);
     px = int16_t(px + ScrollOffset.x);
     py = int16_t(py + ScrollOffset.y);
     o = &ObjectTable[objectSlot];
     // An FKiSS move of the held object lasts until this turn.
     const int16_t oldX = o->x[s], oldY = o->y[s];
-    x = int16_t(px - grabX);
-    y = int16_t(py - grabY);
+    int16_t x = int16_t(px - grabX), y = int16_t(py - grabY);
     if (limit != -1 && (std::abs(x - startX) > limit || std::abs(y - startY) > limit)) {
       x = startX;
       y = startY;
@@ -145,27 +170,25 @@ int DragObject(int objectSlot, int celIndex) {
     if (!hideCursor) ShowCursorAt(px - ScrollOffset.x, py - ScrollOffset.y - 3);
   }
   const bool requested = DropRequested;
-  // Ended by a modal window or a set switch: as after a release, where the
-  // object was when it happened; a fixed object goes back to its start.
-  if (DragEndRequested && !requested && limit != -1) {
-    o = &ObjectTable[objectSlot];
+
+  // A tug that a window (or a set switch) ended goes back like any other.
+  o = &ObjectTable[objectSlot];
+  if (Drag.cut && !requested && limit != -1 && (o->x[s] != startX || o->y[s] != startY)) {
     const int16_t oldX = o->x[s], oldY = o->y[s];
     o->x[s] = startX;
     o->y[s] = startY;
-    if (CurrentSet == s && (oldX != startX || oldY != startY)) RedrawMove(startX, startY, oldX, oldY, w, h);
+    if (CurrentSet == s) RedrawMove(startX, startY, oldX, oldY, w, h);
   }
-
-  if (showInfo) EraseCoordinates();
-  SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
-  SetCursorShape(OpenHandMask, OpenHandImage);
+  if (!Drag.cut) EndDragLook();
+  Drag.active = false;
   DragSnapshot = nullptr;
-  o = &ObjectTable[objectSlot];
+  // Only where the drag ended counts, and nothing after a set switch.
   if (CurrentSet == s && (o->x[s] != startX || o->y[s] != startY))
     EvaluateCollisions(uint16_t(objectSlot), snapshot);
   FreeSnapshot(snapshot);
   DropEvents(objectSlot, cel, limit, counted, requested);
   RaiseEvent(EventRelease, cel);
   HeldObject = NoHeldObject;
-  DropRequested = DragEndRequested = DragFixChanged = false;
+  DropRequested = DragFixChanged = false;
   return 0;
 }

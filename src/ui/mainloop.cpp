@@ -186,6 +186,12 @@ void LayoutView() {
   RaiseEvent(EventCol, SetPalette[CurrentSet]);
 }
 
+void BeforeModalWindow() {
+  EndDragForWindow();
+  FlushRedraw();
+  if (InInitialize) LoadScreenPalette(SetPalette[CurrentSet]);
+}
+
 void RunMainLoop() {
   static const uint8_t White[3] = {255, 255, 255};
   SetHardwareColour(White, 255);

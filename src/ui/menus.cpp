@@ -82,6 +82,7 @@ int PopupMenu(const char* const* items, int count, int width) {
     --count;
   }
 
+  BeforeModalWindow();
   int16_t px, py;
   GetPointer(px, py);
   MenuWindow m{{std::max(0, px - w), std::max(0, py - 2), 0, 0}, items};
@@ -100,11 +101,9 @@ int PopupMenu(const char* const* items, int count, int width) {
   SetPointerRange(int16_t(m.r.left + 2), int16_t(m.r.top + 2), int16_t(m.r.right - 2),
                   int16_t(m.r.bottom - 2));
   SetPointer(int16_t(m.r.right - 2), int16_t(m.r.top + 2));
-  // The click that opened the menu is still held.
-  while (LeftButtonDown() && !MachineQuitRequested()) {
-    GetPointer(px, py);
-    ShowCursorAt(px, py);
-  }
+  // The click that opened the menu is still held (a right click, when a cel
+  // comment's command asks): the menu would take it for an answer.
+  WaitForNoButton();
 
   int highlighted = -1, item = 0;
   for (;;) {
@@ -176,6 +175,21 @@ void ChangeScreenMode(uint16_t mode) {
   ModeFlags = kept;
 }
 
+namespace {
+
+// A picture, a MIDI file or a sound has a NUL byte near its start; a text
+// has none. A file that cannot be read is offered, and the viewer says why.
+bool LooksLikeText(const std::string& path) {
+  DosFile* file = DosOpen(path, DosReadBinary);
+  if (!file) return true;
+  static char head[4096];
+  const size_t length = DosRead(file, head, sizeof head);
+  DosClose(file);
+  return std::memchr(head, '\0', length) == nullptr;
+}
+
+}  // namespace
+
 std::vector<std::string> DocumentNames() {
   static const char* const Excluded[] = {".CEL", ".KCF", ".CNF", ".LZH", ".MAG", ".$$$"};
   std::vector<std::string> names;
@@ -183,7 +197,7 @@ std::vector<std::string> DocumentNames() {
     const std::string extension = DosSplitPath(e.name).extension;
     bool excluded = false;
     for (const char* x : Excluded) excluded = excluded || SameIgnoringCase(extension, x);
-    if (excluded) continue;
+    if (excluded || !LooksLikeText(SetDirectory + e.name)) continue;
     names.push_back(e.name);
     if (int(names.size()) == MenuNameLimit) break;
   }

@@ -112,7 +112,7 @@ void SetPanelColour(int c) {
 
 void SwitchSet(int s) {
   if (s < 0 || s > 9 || !(SetMask >> s & 1)) return;
-  if (HeldObject != NoHeldObject) DragEndRequested = true;
+  EndDragForWindow();
   ToggleButtonHighlight(0, CurrentSet);
   ToggleButtonHighlight(1, SetPalette[CurrentSet]);
   ToggleButtonHighlight(0, s);

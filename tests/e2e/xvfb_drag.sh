@@ -28,8 +28,9 @@ from_y=${5:-120}
 to_x=${6:-320}
 to_y=${7:-190}
 
-# The viewer runs inside OUT_DIR, so that F12 writes its pictures there:
-# paths given relative to where we started must not lose their meaning.
+# The viewer runs inside OUT_DIR and F12 writes its pictures into
+# OUT_DIR/pictures/pupalo, the pictures folder it is given: paths given
+# relative to where we started must not lose their meaning.
 case $binary in /*) ;; *) binary=$(pwd)/$binary ;; esac
 case $set_path in /*) ;; *) set_path=$(pwd)/$set_path ;; esac
 compare=${XWD_COMPARE:-$(dirname "$binary")/xwd_compare}
@@ -50,6 +51,7 @@ fi
 rm -rf "$out_dir"
 mkdir -p "$out_dir" || exit 2
 cd "$out_dir" || exit 2
+out_dir=$(pwd)
 
 xvfb_pid=
 viewer_pid=
@@ -90,7 +92,9 @@ until xdotool getmouselocation > /dev/null 2>&1; do
   sleep 0.1
 done
 
-PUPALO_SCALE=1 SDL_AUDIODRIVER=dummy "$binary" "$set_path" > stdout 2> stderr &
+mkdir -p pictures || exit 2
+XDG_PICTURES_DIR=$out_dir/pictures PUPALO_SCALE=1 SDL_AUDIODRIVER=dummy \
+  "$binary" "$set_path" > stdout 2> stderr &
 viewer_pid=$!
 
 window=
@@ -115,6 +119,8 @@ press_key() {
 xdotool mousemove --window "$window" "$from_x" "$from_y"
 sleep 0.3
 press_key F12
+# For a moment the title names the picture.
+title_after_f12=$(xdotool getwindowname "$window" 2> /dev/null)
 xdotool mousedown 1
 sleep 0.3
 # In relative steps, as a hand moves a mouse: while a button is held the
@@ -142,7 +148,8 @@ press_key F12
 # though, and a blink that falls between F12 and xwd makes them differ
 # rightly: then both are taken again, a few times at most.
 shown=
-picture=pupalo002.png
+shots=$out_dir/pictures/pupalo
+picture=$shots/pupalo002.png
 attempt=1
 while :; do
   if xwd -silent -id "$window" -out window.xwd &&
@@ -153,11 +160,11 @@ while :; do
   [ "$attempt" -ge 4 ] && break
   attempt=$((attempt + 1))
   press_key F12
-  picture=$(printf 'pupalo%03d.png' "$((attempt + 1))")
+  picture=$(printf '%s/pupalo%03d.png' "$shots" "$((attempt + 1))")
 done
 # A comparison that cannot tell two screens apart would pass anything.
 before_matches=0
-if [ -n "$shown" ] && "$compare" window.xwd pupalo001.png > compare-before.log 2>&1; then
+if [ -n "$shown" ] && "$compare" window.xwd "$shots/pupalo001.png" > compare-before.log 2>&1; then
   before_matches=1
 fi
 press_key Escape
@@ -181,13 +188,24 @@ if [ "$status" -ne 0 ]; then
   cat stderr >&2
   failed=1
 fi
-if [ ! -f pupalo001.png ] || [ ! -f pupalo002.png ]; then
-  echo "xvfb_drag: F12 did not write both pictures in $out_dir" >&2
+if [ ! -f "$shots/pupalo001.png" ] || [ ! -f "$shots/pupalo002.png" ]; then
+  echo "xvfb_drag: F12 did not write both pictures in $shots" >&2
   failed=1
-elif cmp -s pupalo001.png pupalo002.png; then
-  echo "xvfb_drag: the drag changed nothing on the screen ($out_dir/pupalo001.png)" >&2
+elif [ -e pupalo001.png ]; then
+  echo "xvfb_drag: F12 wrote into the current directory $out_dir" >&2
+  failed=1
+elif cmp -s "$shots/pupalo001.png" "$shots/pupalo002.png"; then
+  echo "xvfb_drag: the drag changed nothing on the screen ($shots/pupalo001.png)" >&2
+  failed=1
+elif ! grep -qF "Snapshot written: $shots/pupalo001.png" stdout; then
+  echo "xvfb_drag: the name of the first picture was not printed ($out_dir/stdout)" >&2
   failed=1
 fi
+case $title_after_f12 in
+  *"$shots/pupalo001.png"*) ;;
+  *) echo "xvfb_drag: the title did not name the picture after F12: '$title_after_f12'" >&2
+     failed=1 ;;
+esac
 if [ -z "$shown" ]; then
   echo "xvfb_drag: the window does not show the picture F12 wrote ($out_dir/window.xwd):" >&2
   cat compare.log >&2

@@ -225,6 +225,19 @@ TEST(MenuListTest, DocumentListLeavesOutTheSetsOwnFilesAndStopsAt24) {
   EXPECT_EQ(names.back(), "m121.txt");
 }
 
+TEST(MenuListTest, DocumentListLeavesOutFilesThatAreNotText) {
+  ResetAll();
+  SetDirectory = MakeTempDir();
+  WriteFile(SetDirectory + "doll.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  WriteFile(SetDirectory + "tune.mid", std::string("MThd\0\0\0\x06\0\x01", 10));
+  WriteFile(SetDirectory + "late.txt", std::string(4096, 'a') + std::string(1, '\0'));
+  WriteFile(SetDirectory + "early.txt", std::string(4095, 'a') + std::string(1, '\0'));
+  WriteFile(SetDirectory + "empty.txt", "");
+  WriteFile(SetDirectory + "sjis.txt", Sjis("説明書\r\n"));
+  EXPECT_EQ(DocumentNames(), (std::vector<std::string>{"empty.txt", "late.txt", "sjis.txt"}))
+      << "a NUL byte in the first 4 KB marks a file that is not text";
+}
+
 TEST(MenuListTest, CnfListMarksTheOneInUse) {
   ResetAll();
   SetDirectory = MakeTempDir();

@@ -5,10 +5,19 @@
 // The writer is deterministic (no time chunk, fixed compression settings),
 // so two runs that show the same screen give byte-identical files and the
 // end-to-end harness may compare files as they are.
+//
+// F12's pictures go where a desktop keeps pictures, into a folder of their
+// own: never beside the set, whose directory may be a temporary one or
+// someone else's.
 #include <png.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/common/vm.h"
 #include "platform/pc98.h"
@@ -44,7 +53,105 @@ bool WriteRows(SnapshotFile& out, int lines) {
   return true;
 }
 
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string HomeDirectory() {
+  std::string home = Environment("HOME");
+  if (home.empty()) {
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) home = entry->pw_dir;
+  }
+  return home.empty() || home[0] != '/' ? "" : WithoutTrailingSlashes(home);
+}
+
+// The line xdg-user-dirs writes: XDG_PICTURES_DIR="$HOME/Pictures", a path
+// that is absolute or starts with $HOME, with \ before a quote, a backslash
+// or a dollar sign. The last such line counts; "" when there is none.
+std::string UserDirsPictures(const std::string& home) {
+  std::string config = Environment("XDG_CONFIG_HOME");
+  if (config.empty() || config[0] != '/') {
+    if (home.empty()) return "";
+    config = home + "/.config";
+  }
+  FILE* file = std::fopen((config + "/user-dirs.dirs").c_str(), "r");
+  if (!file) return "";
+  static const std::string Key = "XDG_PICTURES_DIR=";
+  std::string found;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, file)) {
+    std::string line = buffer;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, Key.size(), Key) != 0) continue;
+    std::string quoted = line.substr(start + Key.size());
+    if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') continue;
+    std::string value;
+    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+      if (quoted[i] == '\\' && i + 2 < quoted.size()) ++i;
+      value += quoted[i];
+    }
+    if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
+      if (home.empty()) continue;
+      value = home + value.substr(5);
+    }
+    if (!value.empty() && value[0] == '/') found = value;
+  }
+  std::fclose(file);
+  return found;
+}
+
+bool WritableDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK) == 0;
+}
+
+// mkdir -p; the folders are the user's own, so they get the usual mode.
+bool MakeDirectories(const std::string& path) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  return WritableDirectory(path);
+}
+
 }  // namespace
+
+std::string VmSnapshotDirectory() {
+  const std::string home = HomeDirectory();
+  std::string pictures = Environment("XDG_PICTURES_DIR");
+  if (pictures.empty() || pictures[0] != '/') pictures = UserDirsPictures(home);
+  if (pictures.empty() && !home.empty()) pictures = home + "/Pictures";
+  if (!pictures.empty()) {
+    const std::string folder = WithoutTrailingSlashes(pictures) + "/pupalo";
+    if (MakeDirectories(folder)) return folder + "/";
+  }
+  if (!home.empty() && WritableDirectory(home)) return home == "/" ? home : home + "/";
+  return "";
+}
+
+bool VmWriteScreenFile(std::string& path) {
+  path.clear();
+  const std::string directory = VmSnapshotDirectory();
+  if (directory.empty()) return false;
+  // Names that count up and never replace an earlier picture, so that a row
+  // of F12 presses keeps every one.
+  char name[32];
+  struct stat info;
+  for (int number = 1; number < 100000; number++) {
+    std::snprintf(name, sizeof name, "pupalo%03d.png", number);
+    path = directory + name;
+    if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) return VmWriteSnapshot(path);
+  }
+  return false;
+}
 
 bool VmWriteSnapshot(const std::string& path) {
   int lines = VmDisplayLines();

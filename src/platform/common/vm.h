@@ -37,6 +37,14 @@ bool VmGraphicsVisible();
 int VmDisplayLines();
 // Writes the graphics screen (VmDisplayLines() lines) as an indexed PNG.
 bool VmWriteSnapshot(const std::string& path);
+// Where F12 writes: pupalo/ in the pictures directory ($XDG_PICTURES_DIR,
+// else the user-dirs.dirs of $XDG_CONFIG_HOME or ~/.config, else
+// ~/Pictures), made when missing; else the home directory. Ends in "/";
+// "" when there is nowhere to write.
+std::string VmSnapshotDirectory();
+// F12: the screen under the next free name pupaloNNN.png there. `path` is
+// the file written or tried ("" when there was no directory).
+bool VmWriteScreenFile(std::string& path);
 
 // ------------------------------------------------------------- script
 // The input script of PUPALO_SCRIPT (both builds).

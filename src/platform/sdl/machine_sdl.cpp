@@ -11,7 +11,8 @@
 //       it quits as ESC does
 //   [x] Picture: graphics memory through the 256 palette registers into a
 //       texture, only when changed, at most once per display refresh
-//   [x] F12: the screen as an indexed PNG in the current directory
+//   [x] F12: the screen as an indexed PNG in pupalo/ of the pictures folder
+//       (else $HOME), its name printed and shown in the title for a moment
 //   [x] Mouse: movement counts (one per screen pixel), both buttons, host
 //       pointer hidden over the window, warped where the program puts its
 //       pointer, confined while a button is held or at a screen edge

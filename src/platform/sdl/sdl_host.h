@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 // ------------------------------------------------------------- window
 // Where the 640-pixel-wide picture lies in the window, in window points, and
@@ -29,7 +30,9 @@ SDL_Window* HostWindow();
 // once per display refresh.
 void HostUpdateWindow();
 void HostToggleFullScreen();
-void HostWriteScreenFile();          // F12
+void HostWriteScreenFile();          // F12: into VmSnapshotDirectory(), the name printed
+// Shows `text` in the window's title for a few seconds, then the title again.
+void HostShowTitleNote(const std::string& text);
 void HostRedrawWindow();             // exposed or resized: present again
 PictureArea HostPictureArea();
 bool HostWindowShown();

@@ -1,6 +1,5 @@
 // The window that stands for the PC-9821's monitor: the graphics memory
 // seen through the palette registers, kept sharp by whole-factor scaling.
-#include <sys/stat.h>
 #include <time.h>
 
 #include <cstdio>
@@ -28,6 +27,12 @@ int windowScale = 1;
 int windowLines = GraphicsLines;
 uint64_t lastPresentMs = 0;
 int refreshMs = 16;
+
+// The title, and a note shown in its place for a moment.
+constexpr uint64_t TitleNoteMs = 3000;
+std::string windowTitle = "Pupaloo";
+std::string titleNote;
+uint64_t titleNoteUntilMs = 0;
 
 // The last picture presented, to see whether anything changed since.
 std::vector<uint8_t> presentedPixels;
@@ -96,9 +101,15 @@ bool OpenVideo() {
   return false;
 }
 
+void ShowTitle() {
+  if (!window) return;
+  const std::string& text = titleNote.empty() ? windowTitle : titleNote;
+  if (text != SDL_GetWindowTitle(window)) SDL_SetWindowTitle(window, text.c_str());
+}
+
 bool OpenWindow() {
   int lines = DisplayLines();
-  window = SDL_CreateWindow("Pupaloo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window = SDL_CreateWindow(windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             GraphicsLineBytes, lines,
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) return false;
@@ -254,6 +265,10 @@ void HostUpdateWindow() {
     }
     shown = wanted;
   }
+  if (!titleNote.empty() && SDL_GetTicks64() >= titleNoteUntilMs) {
+    titleNote.clear();
+    ShowTitle();
+  }
   if (!shown) return;
   int lines = DisplayLines();
   if (lines != windowLines) SizeWindow(lines);
@@ -268,6 +283,12 @@ void HostUpdateWindow() {
 }
 
 void HostRedrawWindow() { redrawWanted = true; }
+
+void HostShowTitleNote(const std::string& text) {
+  titleNote = text + " - Pupaloo";
+  titleNoteUntilMs = SDL_GetTicks64() + TitleNoteMs;
+  ShowTitle();
+}
 
 void HostToggleFullScreen() {
   if (!window) return;
@@ -292,16 +313,19 @@ PictureArea HostPictureArea() {
   return area;
 }
 
-// Names that count up and never replace an earlier picture, so that a row
-// of F12 presses keeps every one.
 void HostWriteScreenFile() {
-  char name[64];
-  struct stat info;
-  for (int number = 1; number < 100000; number++) {
-    std::snprintf(name, sizeof name, "pupalo%03d.png", number);
-    if (stat(name, &info) != 0) {
-      if (!VmWriteSnapshot(name)) std::fprintf(stderr, "Cannot write %s.\n", name);
-      return;
-    }
+  std::string path;
+  if (!VmWriteScreenFile(path)) {
+    if (path.empty())
+      std::fprintf(stderr, "No folder for the snapshot could be made "
+                           "(neither the pictures folder nor $HOME).\n");
+    else
+      std::fprintf(stderr, "Cannot write %s.\n", path.c_str());
+    HostShowTitleNote("The snapshot could not be written");
+    return;
   }
+  std::fflush(stderr);
+  std::printf("Snapshot written: %s\n", path.c_str());
+  std::fflush(stdout);
+  HostShowTitleNote("Snapshot " + path);
 }
