@@ -30,9 +30,11 @@ void FkissRelease();
 // Option FL<n>: "1", "1b", "2", "2.1" or "3" (any case); false for another.
 bool SetSupportedLevel(const std::string& level);
 
-// After the parse pass, before the statistics (the main sequence): the
-// level the set needs and what of it is skipped.
-void ReportLevels();
+// After the parse pass, before the statistics (the main sequence's level
+// report): the level the set needs, on standard output, and what of it is
+// skipped, on the error stream.
+void ReportFkissLevel();
+void ReportSkippedFeatures();
 // At exit: run-time messages that were repeated, with their counts.
 void ReportRuntimeMessages();
 void ResetRuntimeMessages();   // at the start of a run

@@ -71,9 +71,11 @@ void ReportScriptError(int32_t line, const std::string& message) {
   ConsolePrintf(StdErr, "%s(%d): %s\n", CnfName.c_str(), int(line), message.c_str());
 }
 
-void ReportLevels() {
-  if (!ScriptLoaded) return;
-  ConsolePrintf(StdOut, "FKiSS level : %s\n", LevelName(RequiredLevel()));
+void ReportFkissLevel() {
+  if (ScriptLoaded) ConsolePrintf(StdOut, "FKiSS level : %s\n", LevelName(RequiredLevel()));
+}
+
+void ReportSkippedFeatures() {
   if (UnsupportedTable.empty()) return;
   FeatureLevel highest = L1;
   bool onlyUnknown = true;

@@ -19,6 +19,13 @@ void PrintStatistics() {
                 int(ColourCount));
 }
 
+// What a user who sees a set misbehave may want to read: the level of its
+// script and what of it is skipped.
+void ReportLevels() {
+  ReportFkissLevel();
+  ReportSkippedFeatures();
+}
+
 // Once the tick timer may be installed, every way out removes it first.
 int FailAfterCounting() {
   RemoveTickTimer();
