@@ -71,13 +71,17 @@ TEST_F(HostileScriptTest, ScriptsUpToTheInstructionLimitRun) {
   EXPECT_EQ(Out().find("begun"), std::string::npos) << "no event runs once the script is off";
 }
 
-// One object of 2952 cels: a header registers every cel it may, and an action
-// naming it is stored once per cel as far as the space allows.
+// One object of 2952 cels: a header registers every cel, an action names
+// them all, and collision rules between the object and itself are tested
+// after each move.
 TEST_F(HostileScriptTest, OneObjectOfEveryCel) {
   std::string cels;
   for (int i = 0; i < 2952; ++i) cels += "#0 a.cel\n";
   EXPECT_EQ(Run(";@initialize() map(#0) altmap(\"a.cel\") move(#0,3,3)\n"
-                ";@press(#0) unmap(#0) timer(1,10)\n;@alarm(1) changeset(0)\n",
+                ";@press(#0) unmap(#0) timer(1,10)\n;@alarm(1) changeset(0)\n"
+                ";@begin() move(#0,3,3) moveto(#0,20,1) letcollide(C,#0,\"a.cel\")\n"
+                ";@collide(#0,\"a.cel\") nop()\n;@apart(\"a.cel\",#0) nop()\n"
+                ";@stillin(#0,#0) nop()\n;@out(\"a.cel\",\"a.cel\") nop()\n",
                 cels),
             0);
   EXPECT_EQ(Err(), "");
