@@ -123,11 +123,11 @@ bool Arithmetic(uint8_t op, int32_t& v, int32_t a, int32_t b) {
 }
 
 // Kept inside the play area, as moveto places objects.
-int32_t KeepInside(int32_t v, int32_t origin, int32_t area, int32_t size) {
+int32_t KeepInside(int64_t v, int32_t origin, int32_t area, int32_t size) {
   if (size > area) return origin;
   if (v < origin) return origin;
   if (v > origin + area - size) return origin + area - size;
-  return v;
+  return int32_t(v);
 }
 
 void MapCels(uint8_t op, CelSpan cels) {
@@ -328,8 +328,8 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
       if (slot < 0) return;
       const ObjectRecord& o = ObjectTable[slot];
       MoveObjectTo(uint16_t(slot),
-                   KeepInside(ViewOrigin.x + IntOf(ops[1]), ViewOrigin.x, SetWidth, o.width),
-                   KeepInside(ViewOrigin.y + IntOf(ops[2]), ViewOrigin.y, SetHeight, o.height));
+                   KeepInside(int64_t(ViewOrigin.x) + IntOf(ops[1]), ViewOrigin.x, SetWidth, o.width),
+                   KeepInside(int64_t(ViewOrigin.y) + IntOf(ops[2]), ViewOrigin.y, SetHeight, o.height));
       return;
     }
     case OpMoveByX: case OpMoveByY: {
@@ -339,9 +339,11 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
       const ObjectRecord& r = ObjectTable[other];
       int64_t d = IntOf(ops[2]);
       if (op == OpMoveByX)
-        MoveObjectTo(uint16_t(slot), KeepInside(int32_t(std::clamp<int64_t>(r.x[CurrentSet] + d, INT32_MIN / 2, INT32_MAX / 2)), ViewOrigin.x, SetWidth, o.width), o.y[CurrentSet]);
+        MoveObjectTo(uint16_t(slot), KeepInside(r.x[CurrentSet] + d, ViewOrigin.x, SetWidth, o.width),
+                     o.y[CurrentSet]);
       else
-        MoveObjectTo(uint16_t(slot), o.x[CurrentSet], KeepInside(int32_t(std::clamp<int64_t>(r.y[CurrentSet] + d, INT32_MIN / 2, INT32_MAX / 2)), ViewOrigin.y, SetHeight, o.height));
+        MoveObjectTo(uint16_t(slot), o.x[CurrentSet],
+                     KeepInside(r.y[CurrentSet] + d, ViewOrigin.y, SetHeight, o.height));
       return;
     }
     case OpMoveToRand: {

@@ -149,7 +149,7 @@ CollisionSnapshot* SnapshotCollisions(uint16_t slot) {
 void FreeSnapshot(CollisionSnapshot* snapshot) { delete snapshot; }
 
 void EvaluateCollisions(uint16_t slot, CollisionSnapshot* snapshot) {
-  if (!snapshot || !(ModeFlags & ModeFkiss) || InInitialize) return;
+  if (!snapshot || snapshot->object != slot || !(ModeFlags & ModeFkiss) || InInitialize) return;
   std::vector<std::pair<uint32_t, bool>> after;
   std::vector<uint32_t> firing;
   for (auto& [r, before] : snapshot->states) {
@@ -166,5 +166,4 @@ void EvaluateCollisions(uint16_t slot, CollisionSnapshot* snapshot) {
   for (uint16_t kind : KindOrder)
     for (uint32_t r : firing)
       if (CollisionRuleTable[r].kind == kind) RaiseHandler(kind, CollisionRuleTable[r].handler, r);
-  (void)slot;
 }

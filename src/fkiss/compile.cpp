@@ -167,6 +167,12 @@ enum class Conversion { Ok, Bad, Skip };
 
 const char* KindText(const Token& t) { return t.text.c_str(); }
 
+Operand StringOperand(const std::string& text) {
+  Room(text.size());
+  StringTable.push_back(text);
+  return {OperandStr, int32_t(StringTable.size() - 1)};
+}
+
 // An unsupported argument form: the command is left out (the message only
 // for the use that creates the table row).
 Conversion UnsupportedForm(const Token& t, const std::string& keyword, int32_t line) {
@@ -193,16 +199,14 @@ Conversion ConvertArgument(ArgKind kind, const Token& t, bool header, const std:
       } else return Conversion::Bad;
       return Conversion::Ok;
     case ArgAny:
-      if (t.type == TokenString) out = {OperandStr, int32_t(StringTable.size())}, StringTable.push_back(t.text), Room(t.text.size());
+      if (t.type == TokenString) out = StringOperand(t.text);
       else if (t.type == TokenNumber) out = {OperandImm, t.number};
       else if (t.type == TokenIdentifier) out = {OperandVar, VariableOf(t.text, line)};
       else return Conversion::Bad;
       return Conversion::Ok;
     case ArgStr:
       if (t.type != TokenString) return Conversion::Bad;
-      out = {OperandStr, int32_t(StringTable.size())};
-      StringTable.push_back(t.text);
-      Room(t.text.size());
+      out = StringOperand(t.text);
       return Conversion::Ok;
     case ArgCels:
     case ArgObj:

@@ -170,12 +170,11 @@ void ScanLine(const std::string& text, int32_t line) {
       statement.arguments.clear();
     }
     if (statement.name == "eventhandler") continue;
-    if (!hasList) {
-      const KeywordRecord* k = FindKeyword(statement.name);
-      if (k && k->minArgs > 0 && k->level <= SupportedLevel) {
-        ReportScriptError(line, "Bad FKiSS syntax");
-        return;
-      }
+    // A command that needs arguments, written without them or with "()".
+    const KeywordRecord* k = FindKeyword(statement.name);
+    if (statement.arguments.empty() && k && k->minArgs > 0 && k->level <= SupportedLevel) {
+      ReportScriptError(line, "Bad FKiSS syntax");
+      return;
     }
     CompileStatement(statement);
     if (CompilingStopped()) return;

@@ -101,6 +101,7 @@ TEST_F(ParserTest, StatementsCompileToTheirInstructions) {
       {"transparent(#2,10,bound) map(#2)", "map [2]\nend\n",
        "test.cnf(1): Unsupported FKiSS 5 argument 'bound' in transparent; command skipped\n"},
       {"map #2", "end\n", "test.cnf(1): Bad FKiSS syntax\n"},
+      {"nop() debug() map(#2)", "nop\nend\n", "test.cnf(1): Bad FKiSS syntax\n"},
       {"% nop()", "end\n", "test.cnf(1): Bad FKiSS syntax\n"},
   };
   for (const CompileCase& c : cases) {
