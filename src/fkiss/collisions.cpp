@@ -2,10 +2,9 @@
 // states of the rules around a move, and the events of those that fire.
 #include <algorithm>
 
+#include "display/display.h"
 #include "fkiss/fkiss_internal.h"
-#include "platform/ems.h"
 #include "setdata/setdata.h"
-#include "ui/ui.h"
 
 struct CollisionSnapshot {
   uint16_t object;
@@ -48,49 +47,14 @@ bool TargetBox(CelSpan cels, Box& box) {
   return any;
 }
 
-struct StoreView {
-  const uint8_t* bytes;
-  uint32_t size;
-};
-
-StoreView CurrentStore() {
-  uint16_t handlePages = 0;
-  const uint8_t* bytes = EmmHandleMemory(StoreHandle);
-  if (!bytes || EmmGetHandlePages(StoreHandle, handlePages) != 0) return {nullptr, 0};
-  uint32_t pages = handlePages < StorePages ? handlePages : StorePages;
-  return {bytes, pages * uint32_t(EmmPageBytes)};
-}
-
-uint8_t StoreByte(const CelRecord& c, uint32_t k, const StoreView& store) {
-  uint32_t position = uint32_t(c.storePage) * EmmPageBytes + c.storeOffset + k;
-  return position < store.size ? store.bytes[position] : 0;
-}
-
-// Whether the cel's pixel at (column, row) is drawn: a colour other than 0,
-// or alpha above 0 in a 32-bit cel.
-bool Opaque(uint16_t cel, int32_t column, int32_t row, const StoreView& store) {
-  const CelRecord& c = CelTable[cel];
-  if (cel == 0) return PanelPixel(column, row) != 0;
-  switch (c.bitsPerPixel) {
-    case 4: {
-      uint8_t b = StoreByte(c, uint32_t(row) * ((uint32_t(c.width) + 1) / 2) + uint32_t(column) / 2, store);
-      return ((column & 1) ? (b & 0x0F) : (b >> 4)) != 0;
-    }
-    case 32:
-      return StoreByte(c, (uint32_t(row) * c.width + uint32_t(column)) * 4 + 3, store) != 0;
-    default:
-      return StoreByte(c, uint32_t(row) * c.width + uint32_t(column), store) != 0;
-  }
-}
-
-bool CelPixelsOverlap(uint16_t a, uint16_t b, const StoreView& store) {
+bool CelPixelsOverlap(uint16_t a, uint16_t b) {
   Box ba = CelBox(a), bb = CelBox(b);
   if (!Overlap(ba, bb)) return false;
   int32_t left = std::max(ba.left, bb.left), right = std::min(ba.right, bb.right);
   int32_t top = std::max(ba.top, bb.top), bottom = std::min(ba.bottom, bb.bottom);
   for (int32_t y = top; y <= bottom; ++y)
     for (int32_t x = left; x <= right; ++x)
-      if (Opaque(a, x - ba.left, y - ba.top, store) && Opaque(b, x - bb.left, y - bb.top, store))
+      if (OpaqueAt(a, x - ba.left, y - ba.top) && OpaqueAt(b, x - bb.left, y - bb.top))
         return true;
   return false;
 }
@@ -124,14 +88,13 @@ bool BoxesOverlap(CelSpan a, CelSpan b) {
 bool PixelsOverlap(CelSpan a, CelSpan b) {
   Box ba, bb;
   if (!TargetBox(a, ba) || !TargetBox(b, bb) || !Overlap(ba, bb)) return false;
-  StoreView store = CurrentStore();
   for (uint32_t i = 0; i < a.count; ++i) {
     uint16_t ca = a.cels[i];
     if (!Shown(ca)) continue;
     for (uint32_t j = 0; j < b.count; ++j) {
       uint16_t cb = b.cels[j];
       if (cb == ca || !Shown(cb)) continue;
-      if (CelPixelsOverlap(ca, cb, store)) return true;
+      if (CelPixelsOverlap(ca, cb)) return true;
     }
   }
   return false;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "setdata/setdata.h"
+
 enum FkissEvent : uint16_t {
   EventInitialize = 0x000, EventBegin = 0x001, EventEnd = 0x002, EventAlarm = 0x003,
   EventSet = 0x102, EventCol = 0x10C,
@@ -14,8 +16,6 @@ enum FkissEvent : uint16_t {
   EventOverflow = 0x12A,
 };
 
-// Permanently fixed: such an object is never caught or dropped.
-constexpr int16_t MaxFix = 32767;
 
 extern uint8_t WavEnabled;
 extern uint32_t TickCount;   // milliseconds counted by the tick since AdvanceTimers took them

@@ -19,10 +19,13 @@ void PrintStatistics() {
                 int(ColourCount));
 }
 
-// What a user who sees a set misbehave may want to read: the level of its
-// script and what of it is skipped.
+// What a user who sees a set misbehave may want to read: the cels of 32
+// bits per pixel, the level of its script, the screen the set gets, and
+// what of the script is skipped.
 void ReportLevels() {
+  if (CkissCelCount != 0) ConsolePrintf(StdOut, "CKiSS cels  : %d\n", int(CkissCelCount));
   ReportFkissLevel();
+  if (SceneDepth == 32) ConsoleWrite(StdOut, "Screen      : true colour\n");
   ReportSkippedFeatures();
 }
 
@@ -52,13 +55,14 @@ int RunFromStopKey() {
     return 1;
   }
   if (PrepareDisplay() != 0) return FailAfterCounting();
-  ConsolePrintf(StdOut, "Configuration file '%s%s'\n", SetDirectory.c_str(), CnfName.c_str());
+  ConsolePrintf(StdOut, "Configuration file '%s'\n", CnfPath().c_str());
   ConsoleWrite(StdOut, "Now loading...\r");
   if (ParsePass() != 0) {
     FailAfterCounting();
     ConsoleWrite(StdErr, "\a\n");
     return 1;
   }
+  SceneDepth = uint8_t(ChooseSceneDepth());
   ReportLevels();
   if (ChooseDisplayMode() != 0) return FailAfterCounting();
   MouseStart();
@@ -96,6 +100,10 @@ int RunAndUnhook() {
 int MainSequence(int argc, char** argv) {
   BeginSequence();
   if (!ReadCommandLine(argc, argv)) return StopStatus;
+  if (CnfName.empty()) {
+    ConsolePrintf(StdErr, "No CNF file in %s\n", CnfSearchPlace().c_str());
+    return 1;
+  }
   return RunAndUnhook();
 }
 

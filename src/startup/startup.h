@@ -1,6 +1,9 @@
 // Start-up and command line: what the other subsystems call.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The main sequence; its result is the exit status.
 int MainSequence(int argc, char** argv);
@@ -18,8 +21,13 @@ int RunArchiver(const std::string& archive);
 void RemoveTree(const std::string& path);
 
 // What the main sequence returns when ReadCommandLine says stop: 0 after the
-// usage text, 1 when the work directory or an archiver was missing.
+// usage text, 1 when an archive, the work directory or an archiver was
+// missing.
 extern int StopStatus;
+
+// Where ReadCommandLine looked for the CNF, as the user named it: the
+// archives, else the set directory, else the current directory.
+std::string CnfSearchPlace();
 
 // Prints the usage text to standard output.
 void PrintUsage();
@@ -37,3 +45,19 @@ extern const ArchiverRow ArchiverTable[ArchiverRowCount];
 std::string ArchiverCommandLine(const std::string& archive);
 // True for names ending in ".LZH" or ".ZIP" in any case.
 bool IsArchiveName(const std::string& name);
+
+// One member of an LZH archive as its header describes it: the name as
+// stored, and where its bytes lie (clipped to what the archive holds).
+struct LzhMember {
+  std::string name;
+  size_t dataOffset = 0;
+  size_t dataBytes = 0;
+  bool directoryMethod = false;   // stored with "-lhd-"
+};
+// The headers of levels 0, 1 and 2, from the start until the end mark or
+// the first header that does not fit.
+std::vector<LzhMember> WalkLzhHeaders(const uint8_t* bytes, size_t size);
+// After unpacking: members stored as directories that carry a CNF, cel,
+// palette or WAV file's bytes become those files in the work directory.
+// Returns how many were written.
+int RecoverDirectoryMembers(const std::string& archive);

@@ -74,7 +74,7 @@ void RightClick(int16_t x, int16_t y) {
   if (ModeFlags & (ModeRightComment | ModeRightInfo)) {
     int slot, cel;
     PickCel(x, y, slot, cel);
-    if (cel >= 1) ShowCelInfo(SetDirectory, CnfName, cel);
+    if (cel >= 1) ShowCelInfo(SetDirectory, CnfPath(), cel);
   } else {
     SetPanelColour(PanelColour + 1);
     RedrawPanel();
@@ -169,7 +169,7 @@ void LayoutView() {
     ObjectTable[0].y[s] = 0;
   }
   HideCursor();
-  FillScreenRect(0, 0, ScreenWidth - 1, ScreenHeight - 1, BorderColour);
+  FillBorderRect(0, 0, ScreenWidth - 1, ScreenHeight - 1);
   SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
   SetPointer(int16_t(ScreenWidth / 2), int16_t(ScreenHeight / 2));
   SetCursorShape(OpenHandMask, OpenHandImage);

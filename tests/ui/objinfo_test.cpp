@@ -61,17 +61,18 @@ TEST(ParseCelComment, ReadsTheCommentFormsAndOnlyWithOptionXTheirCommands) {
   ModeFlags = InitialModeFlags;
 }
 
-// Lines longer than the buffer come in pieces, each counted as a line.
+// Lines are counted as the CNF reader counts them: whole, a line longer
+// than the buffer cut and its rest passed over.
 TEST(ReadLineN, RewindsAndKeepsLineN) {
   std::string path = MakeTempDir() + "lines.cnf";
-  std::string wide(300, 'w');
-  WriteFile(path, "one\r\ntwo\n" + wide + "\nlast\n");
+  std::string wide(300, 'w'), vast(5000, 'v');
+  WriteFile(path, "one\r\ntwo\n" + wide + "\n" + vast + "\nlast\n");
   DosFile* file = DosOpen(path, DosReadText);
   ASSERT_NE(file, nullptr);
   char buffer[CelLineBytes];
   const struct { int n; std::string line; } cases[] = {
-      {5, "last\n"}, {1, "one\n"}, {2, "two\n"}, {3, wide.substr(0, 253)},
-      {4, wide.substr(253) + "\n"}, {6, ""}, {0, ""},
+      {5, "last\n"}, {1, "one\n"}, {2, "two\n"}, {3, wide + "\n"},
+      {4, vast.substr(0, CelLineBytes - 1)}, {6, ""}, {0, ""},
   };
   for (const auto& c : cases) {
     ReadLineN(buffer, c.n, file);
@@ -135,7 +136,7 @@ TEST(ShowCelInfo, UnreadableCnfShowsNothingAndGivesTheBufferBack) {
   int cel = scene::AddSolidCel(1, 10, 10, 9);
   CelTable[cel].line = 1;
   ASSERT_EQ(ScratchBufferCount, 10);
-  ShowCelInfo(MakeTempDir(), "missing.cnf", cel);
+  ShowCelInfo(MakeTempDir(), MakeTempDir() + "missing.cnf", cel);
   EXPECT_EQ(ScratchBufferCount, 10);
 }
 
@@ -156,7 +157,7 @@ TEST(ShowCelInfo, CommandOfAnAnnotationRunsInTheSetDirectoryWhenAllowed) {
   ModeFlags |= ModeAnnotations;
   SetPointer(320, 200);
   std::string home = DosCurrentDirectory();
-  ShowCelInfo(dir, "set.cnf", cel);
+  ShowCelInfo(dir, dir + "set.cnf", cel);
   EXPECT_EQ(ReadFile(dir + "log"), dir.substr(0, dir.size() - 1) + "\n");
   EXPECT_EQ(DosCurrentDirectory(), home);
   EXPECT_FALSE(MachineQuitRequested());
@@ -187,7 +188,7 @@ TEST(ShowCelInfo, QuestionAfterARightClickWaitsForTheButtonToComeUp) {
     GetPointer(x, y);
   }
   ASSERT_TRUE(RightButtonDown());
-  ShowCelInfo(dir, "set.cnf", cel);
+  ShowCelInfo(dir, dir + "set.cnf", cel);
   EXPECT_EQ(ReadFile(dir + "log"), "ran\n");
   MouseStop();
   scene::EndScript();

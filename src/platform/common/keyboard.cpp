@@ -1,5 +1,7 @@
 // The keyboard buffer as DOS reads it, and the quit request of the window
 // or the script, which makes the keyboard answer ESC from then on.
+#include <signal.h>
+
 #include <deque>
 
 #include "platform/common/vm.h"
@@ -11,18 +13,19 @@ namespace {
 
 constexpr int Escape = 27;
 std::deque<int> keyBuffer;
-bool quitRequested = false;
+// Ctrl-C of the terminal asks too, from a signal handler.
+volatile sig_atomic_t quitRequested = 0;
 
 }  // namespace
 
 void VmResetKeyboard() {
   keyBuffer.clear();
-  quitRequested = false;
+  quitRequested = 0;
 }
 
 void VmKeyPush(int code) { keyBuffer.push_back(code); }
-void VmRequestQuit() { quitRequested = true; }
-bool VmQuitRequested() { return quitRequested; }
+void VmRequestQuit() { quitRequested = 1; }
+bool VmQuitRequested() { return quitRequested != 0; }
 bool VmKeyBufferEmpty() { return keyBuffer.empty(); }
 
 bool KeyWaiting() {

@@ -19,6 +19,7 @@ void FakeReset() {
   VmCrtSettings.logCalls = true;
   FakePendingMs = 0;
   FakeIdleWaits = 0;
+  FakeGaveUpWaiting = false;
   ConsoleCapture(false);
 }
 
@@ -70,6 +71,7 @@ void FakeHoldKey(int which, bool held) {
   VmKeyHold(which, held);
 }
 void FakeRequestQuit() { VmRequestQuit(); }
+bool FakeIdleLimitReached() { return FakeGaveUpWaiting; }
 
 void FakeAdvanceClock(uint32_t ms) {
   FakeIdleWaits = 0;

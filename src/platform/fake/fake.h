@@ -43,6 +43,9 @@ void FakeMouseButtons(bool left, bool right);
 void FakePushKey(int code);                      // a character code into the keyboard buffer
 void FakeHoldKey(int which, bool held);          // 1 ROLL UP, 2 ROLL DOWN, 3 SHIFT
 void FakeRequestQuit();
+// True once the machine closed the window itself because nothing happened
+// (see above): a loop that ended only through it ignored what it was sent.
+bool FakeIdleLimitReached();
 
 // Clock: milliseconds that MachinePoll will find elapsed.
 void FakeAdvanceClock(uint32_t ms);

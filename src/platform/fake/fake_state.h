@@ -4,3 +4,4 @@
 
 extern uint32_t FakePendingMs;  // clock advanced by the test, not yet delivered
 extern long FakeIdleWaits;      // MachineWait calls since the last input
+extern bool FakeGaveUpWaiting;  // the idle limit closed the window

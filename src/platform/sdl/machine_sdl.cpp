@@ -4,15 +4,20 @@
 //   [x] MachineStart / MachineStop: the devices (VmInit), the input script of
 //       PUPALO_SCRIPT, SDL opened only when the graphics display first shows
 //   [x] Headless runs: SDL_VIDEODRIVER=dummy/offscreen, SDL_AUDIODRIVER=
-//       dummy/disk; without any display the dummy driver is taken with a note
+//       dummy/disk; without any display the dummy driver is taken with a
+//       note, and without an input script as well the program ends (status 1)
+//   [x] Signals: Ctrl-C closes the viewer as the window's close button does;
+//       every other signal that ends the process runs the exit work first
 //   [x] Window: shown while the graphics display is on, hidden around the
 //       text screen; whole-factor scale fitting the desktop (PUPALO_SCALE),
 //       resizable and letterboxed, F11 or Alt+Enter full screen, closing
 //       it quits as ESC does
 //   [x] Picture: graphics memory through the 256 palette registers into a
-//       texture, only when changed, at most once per display refresh
-//   [x] F12: the screen as an indexed PNG in pupalo/ of the pictures folder
-//       (else $HOME), its name printed and shown in the title for a moment
+//       texture, or the true-colour screen as it is (SetScreenDepth), only
+//       when changed, at most once per display refresh
+//   [x] F12: the screen as an indexed PNG (an RGB PNG in true colour) in
+//       pupalo/ of the pictures folder (else $HOME), its name printed and
+//       shown in the title for a moment
 //   [x] Mouse: movement counts (one per screen pixel), both buttons, host
 //       pointer hidden over the window, warped where the program puts its
 //       pointer, confined while a button is held or at a screen edge
@@ -29,6 +34,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/common/exit_work.h"
 #include "platform/common/vm.h"
 #include "platform/common/vm_devices.h"
 #include "platform/machine.h"
@@ -110,6 +116,7 @@ int ScaleSetting() {
 }  // namespace
 
 bool MachineStart(int, char**) {
+  VmCatchFatalSignals();
   VmInit();
   HostInputReset();
   HostSetScaleSetting(ScaleSetting());

@@ -36,8 +36,10 @@ uint64_t titleNoteUntilMs = 0;
 
 // The last picture presented, to see whether anything changed since.
 std::vector<uint8_t> presentedPixels;
+std::vector<uint32_t> presentedPixels32;
 uint8_t presentedPalette[256][3];
 int presentedLines = 0;
+int presentedDepth = 8;
 
 int DisplayLines() {
   int lines = VmDisplayLines();
@@ -154,20 +156,51 @@ SDL_Rect PictureRect(int outputW, int outputH, int lines) {
   return rect;
 }
 
+bool PictureChanged32(int lines) {
+  const size_t pixels = size_t(GraphicsLineBytes) * size_t(lines);
+  if (!redrawWanted && lines == presentedLines && presentedDepth == 32 &&
+      std::memcmp(presentedPixels32.data(), GraphicsMemory32(), pixels * 4) == 0)
+    return false;
+  presentedPixels32.assign(GraphicsMemory32(), GraphicsMemory32() + pixels);
+  presentedLines = lines;
+  presentedDepth = 32;
+  return true;
+}
+
 bool PictureChanged(int lines) {
+  if (VmScreenDepth() == 32) return PictureChanged32(lines);
   const uint8_t (*registers)[3] = VmPaletteRegisters();
   size_t bytes = size_t(GraphicsLineBytes) * size_t(lines);
-  if (!redrawWanted && lines == presentedLines &&
+  if (!redrawWanted && lines == presentedLines && presentedDepth == 8 &&
       std::memcmp(presentedPalette, registers, sizeof presentedPalette) == 0 &&
       std::memcmp(presentedPixels.data(), GraphicsMemory(), bytes) == 0)
     return false;
   presentedPixels.assign(GraphicsMemory(), GraphicsMemory() + bytes);
   std::memcpy(presentedPalette, registers, sizeof presentedPalette);
   presentedLines = lines;
+  presentedDepth = 8;
   return true;
 }
 
+// The true-colour screen is already in the texture's format.
+void CopyPicture32(int lines) {
+  void* target = nullptr;
+  int pitch = 0;
+  SDL_Rect area{0, 0, GraphicsLineBytes, lines};
+  if (SDL_LockTexture(texture, &area, &target, &pitch) != 0) return;
+  for (int y = 0; y < lines; y++) {
+    const uint32_t* from = presentedPixels32.data() + y * GraphicsLineBytes;
+    uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
+    for (int x = 0; x < GraphicsLineBytes; x++) to[x] = 0xFF000000u | from[x];
+  }
+  SDL_UnlockTexture(texture);
+}
+
 void ConvertPicture(int lines) {
+  if (presentedDepth == 32) {
+    CopyPicture32(lines);
+    return;
+  }
   uint32_t colours[256];
   for (int i = 0; i < 256; i++)
     colours[i] = 0xFF000000u | uint32_t(presentedPalette[i][0]) << 16 |
@@ -205,14 +238,22 @@ bool HostVideoStart() {
   // Relative mode by warping keeps the desktop's pointer speed while the
   // pointer is confined, the same as when it moves freely.
   SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
-  // SIGINT and SIGTERM are the machine's own (the STOP key, the at-exit
-  // work); SDL must not turn them into a closed window.
+  // Signals are the machine's own: Ctrl-C closes the viewer while the
+  // program owns the STOP key and ends it otherwise, the others run the exit
+  // work first. SDL must not catch them for itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (!OpenVideo()) {
     videoFailed = true;
     return false;
+  }
+  // Without a window nobody can give the viewer any input, and without a
+  // script nothing else will: it would wait for ever.
+  if (!HostVideoHasEvents() && !Set("PUPALO_SCRIPT")) {
+    std::fprintf(stderr, "There is no display to show the set on and no input script "
+                         "(PUPALO_SCRIPT) to run it: the viewer ends.\n");
+    std::exit(1);
   }
   if (!OpenWindow()) {
     std::fprintf(stderr, "The window could not be opened (%s); running without it.\n",
