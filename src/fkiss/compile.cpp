@@ -106,7 +106,7 @@ void IndexCels() {
 }
 
 // The cels of object n, or of every cel line with that file name; an empty
-// list (with the design's message) when there are none.
+// list (reported as an unknown object or cel) when there are none.
 int32_t CelsOfObjectNumber(int32_t number, int32_t line) {
   auto cached = State.objectLists.find(number);
   if (cached != State.objectLists.end()) {
