@@ -47,10 +47,12 @@ void RaiseObjectEvent(uint16_t code, uint16_t objectSlot);
 // The VERSION events a viewer of the supported level raises at start-up.
 int HighestVersionEvent();
 
+// Serves the alarms that are due, then tells the machine when the next one
+// is (NextTimerDeadline), so that an idle wait sleeps until then.
 void AdvanceTimers();
-// Milliseconds from now until the earliest armed alarm falls due (0 when
-// one is due already), or -1 when none is armed; for the idle wait.
-int64_t FkissNextDeadline();
+// Milliseconds until the first armed alarm is due (0 when one is due but
+// not yet served); MachineNoDeadline when none is armed or the script is off.
+uint32_t NextTimerDeadline();
 void InstallTickTimer();
 void StartTickTimer();
 void RemoveTickTimer();

@@ -4,6 +4,7 @@
 #include <queue>
 
 #include "fkiss/fkiss_internal.h"
+#include "platform/machine.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
@@ -109,14 +110,18 @@ void AdvanceTimers() {
   }
   for (const QueueEntry& e : waiting) Queue.push(e);
   PollSound();
+  MachineWakeAfter(NextTimerDeadline());
 }
 
-int64_t FkissNextDeadline() {
-  if (!(ModeFlags & ModeFkiss)) return -1;
+// Counted from the ticks not yet served: an alarm whose time has come but
+// that waits for the next call is due now (0).
+uint32_t NextTimerDeadline() {
+  if (!(ModeFlags & ModeFkiss)) return MachineNoDeadline;
   DropStale();
-  if (Queue.empty()) return -1;
+  if (Queue.empty()) return MachineNoDeadline;
   int64_t left = Queue.top().due - (FkissClock + int64_t(TickCount));
-  return left < 0 ? 0 : left;
+  if (left < 0) return 0;
+  return left >= int64_t(MachineNoDeadline) ? MachineNoDeadline - 1 : uint32_t(left);
 }
 
 // A saved vector counts only while vector 08h still holds the tick handler:

@@ -104,20 +104,17 @@ TEST_F(TimersTest, TimerActionsArmAndStop) {
   EXPECT_FALSE(Alarm(10).armed);
 }
 
-TEST_F(TimersTest, ManyAlarmsAndTheNextDeadline) {
+TEST_F(TimersTest, TenThousandAlarmsFireByDueTime) {
   std::string script = ";@begin()\n";
   for (int i = 0; i < 10000; ++i)
     script += ";@ timer(" + std::to_string(i) + "," + std::to_string(10 + i % 97) + ")\n";
   CompileScript(script + "\n;@alarm(5000) debug(\"5000\")\n");
-  EXPECT_EQ(FkissNextDeadline(), -1);
   RaiseEvent(EventBegin, 0);
-  EXPECT_EQ(FkissNextDeadline(), 10);
-  TickCount = 4;
-  EXPECT_EQ(FkissNextDeadline(), 6);
+  EXPECT_EQ(NextTimerDeadline(), 10u);
   Out();
   CallAt(200);
   EXPECT_EQ(Out(), "5000\n");
-  EXPECT_EQ(FkissNextDeadline(), -1);
+  EXPECT_EQ(NextTimerDeadline(), MachineNoDeadline);
   for (const AlarmRow& a : AlarmTable) EXPECT_FALSE(a.armed);
 }
 
@@ -171,6 +168,26 @@ TEST_F(TimersTest, TickHandlerCountsMillisecondsWhileUnmasked) {
 
   InstallTickTimer();   // nothing while the script is off
   EXPECT_EQ(GetVector(0x08), original);
+}
+
+// The idle wait sleeps until the machine was told: the first armed alarm
+// less the ticks not yet served, none when no alarm is armed or the script
+// is off.
+TEST_F(TimersTest, AdvancingTellsTheMachineWhenTheNextAlarmIsDue) {
+  CompileScript(";@begin() timer(1,300) timer(3,40)\n;@alarm(1) timer(2,500)\n;@alarm(3) timer(3,0)\n");
+  AdvanceTimers();
+  EXPECT_EQ(FakeWakeAfter(), MachineNoDeadline);
+  RaiseEvent(EventBegin, 0);
+  TickCount = 10;
+  EXPECT_EQ(NextTimerDeadline(), 30u);
+  CallAt(100);   // alarm 3 fires and stops itself
+  EXPECT_EQ(FakeWakeAfter(), 200u);
+  TickCount = 250;
+  EXPECT_EQ(NextTimerDeadline(), 0u) << "due but not yet served";
+  AdvanceTimers();   // alarm 1 fires and arms alarm 2 from its due time
+  EXPECT_EQ(FakeWakeAfter(), 450u);
+  ModeFlags &= uint16_t(~ModeFkiss);
+  EXPECT_EQ(NextTimerDeadline(), MachineNoDeadline);
 }
 
 }  // namespace

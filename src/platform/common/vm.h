@@ -19,6 +19,9 @@ bool VmQuitRequested();
 bool VmKeyBufferEmpty();
 // The program's pointer as it last told us (MouseSyncPosition).
 void VmProgramPointer(int& x, int& y);
+// True once after the program put its pointer somewhere itself (not its
+// mouse handler applying counts): the host pointer is to be moved there.
+bool VmTakePointerPlaced();
 
 // ----------------------------------------------------------- delivery
 // Lets elapsed milliseconds pass: delivers the timer interrupts (one per

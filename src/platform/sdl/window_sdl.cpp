@@ -27,6 +27,8 @@ int windowScale = 1;
 int windowLines = GraphicsLines;
 uint64_t lastPresentMs = 0;
 int refreshMs = 16;
+bool lookPending = false;    // a look at the picture was put off
+uint64_t lastLookMs = 0;
 
 // The title, and a note shown in its place for a moment.
 constexpr uint64_t TitleNoteMs = 3000;
@@ -46,25 +48,46 @@ int DisplayLines() {
   return (lines > 0 && lines <= GraphicsLines) ? lines : GraphicsLines;
 }
 
-// The largest whole factor whose window still fits the desktop's usable
-// area, leaving room for the window's frame.
-int FittingScale(int lines) {
-  if (scaleSetting > 0) return scaleSetting;
-  SDL_Rect usable;
-  int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
-  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return 1;
+int FitOnDesktop(int lines, const SDL_Rect& usable) {
   int scale = 1;
   while (GraphicsLineBytes * (scale + 1) <= usable.w && lines * (scale + 1) + 48 <= usable.h) scale++;
   return scale;
 }
 
+// The largest whole factor whose window still fits the desktop's usable
+// area, leaving room for the window's frame. A PUPALO_SCALE too large for
+// the desktop would put the window's corner off the screen: it is reduced,
+// and said so once.
+int FittingScale(int lines) {
+  SDL_Rect usable;
+  int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0)
+    return scaleSetting > 0 ? scaleSetting : 1;
+  int fitting = FitOnDesktop(lines, usable);
+  if (scaleSetting <= 0) return fitting;
+  if (scaleSetting <= fitting) return scaleSetting;
+  static bool told = false;
+  if (!told)
+    std::fprintf(stderr, "PUPALO_SCALE=%d does not fit the %d x %d desktop; scale %d is used\n",
+                 scaleSetting, usable.w, usable.h, fitting);
+  told = true;
+  return fitting;
+}
+
+// Sized for the display mode and centred on its desktop again, so that a
+// change of mode does not leave the window hanging off the bottom.
 void SizeWindow(int lines) {
   windowLines = lines;
   windowScale = FittingScale(lines);
   if (!fullScreen) {
     SDL_SetWindowSize(window, GraphicsLineBytes * windowScale, lines * windowScale);
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0) display = 0;
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   }
   redrawWanted = true;
+  HostPictureMoved();
 }
 
 bool Set(const char* name) {
@@ -126,12 +149,6 @@ bool OpenWindow() {
     refreshMs = 1000 / mode.refresh_rate;
   SDL_SetWindowMinimumSize(window, GraphicsLineBytes / 2, lines / 2);
   SizeWindow(lines);
-  // Created centred at one scale, the window is centred again at the scale
-  // it got, so that it does not hang off the bottom of the desktop.
-  int display = SDL_GetWindowDisplayIndex(window);
-  if (display < 0) display = 0;
-  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   return true;
 }
 
@@ -156,11 +173,19 @@ SDL_Rect PictureRect(int outputW, int outputH, int lines) {
   return rect;
 }
 
+// Whether the screen still shows what was presented last, at either depth.
+bool SameAsPresented(int lines) {
+  const size_t pixels = size_t(GraphicsLineBytes) * size_t(lines);
+  if (lines != presentedLines || presentedDepth != VmScreenDepth()) return false;
+  if (presentedDepth == 32)
+    return std::memcmp(presentedPixels32.data(), GraphicsMemory32(), pixels * 4) == 0;
+  return std::memcmp(presentedPalette, VmPaletteRegisters(), sizeof presentedPalette) == 0 &&
+         std::memcmp(presentedPixels.data(), GraphicsMemory(), pixels) == 0;
+}
+
 bool PictureChanged32(int lines) {
   const size_t pixels = size_t(GraphicsLineBytes) * size_t(lines);
-  if (!redrawWanted && lines == presentedLines && presentedDepth == 32 &&
-      std::memcmp(presentedPixels32.data(), GraphicsMemory32(), pixels * 4) == 0)
-    return false;
+  if (!redrawWanted && SameAsPresented(lines)) return false;
   presentedPixels32.assign(GraphicsMemory32(), GraphicsMemory32() + pixels);
   presentedLines = lines;
   presentedDepth = 32;
@@ -171,10 +196,7 @@ bool PictureChanged(int lines) {
   if (VmScreenDepth() == 32) return PictureChanged32(lines);
   const uint8_t (*registers)[3] = VmPaletteRegisters();
   size_t bytes = size_t(GraphicsLineBytes) * size_t(lines);
-  if (!redrawWanted && lines == presentedLines && presentedDepth == 8 &&
-      std::memcmp(presentedPalette, registers, sizeof presentedPalette) == 0 &&
-      std::memcmp(presentedPixels.data(), GraphicsMemory(), bytes) == 0)
-    return false;
+  if (!redrawWanted && SameAsPresented(lines)) return false;
   presentedPixels.assign(GraphicsMemory(), GraphicsMemory() + bytes);
   std::memcpy(presentedPalette, registers, sizeof presentedPalette);
   presentedLines = lines;
@@ -235,9 +257,6 @@ void HostSetScaleSetting(int scale) { scaleSetting = scale; }
 bool HostVideoStart() {
   if (videoUp) return true;
   if (videoFailed) return false;
-  // Relative mode by warping keeps the desktop's pointer speed while the
-  // pointer is confined, the same as when it moves freely.
-  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
   // Signals are the machine's own: Ctrl-C closes the viewer while the
   // program owns the STOP key and ends it otherwise, the others run the exit
   // work first. SDL must not catch them for itself.
@@ -290,7 +309,7 @@ SDL_Window* HostWindow() { return window; }
 
 bool HostWindowShown() { return shown; }
 
-void HostUpdateWindow() {
+void HostUpdateWindow(bool look) {
   bool wanted = VmGraphicsVisible();
   if (wanted && !videoUp && !HostVideoStart()) return;
   if (!videoUp) return;
@@ -314,10 +333,18 @@ void HostUpdateWindow() {
   int lines = DisplayLines();
   if (lines != windowLines) SizeWindow(lines);
   uint64_t now = SDL_GetTicks64();
-  // The picture is looked at once per display refresh, changed or not.
-  if (!redrawWanted && now - lastPresentMs < uint64_t(refreshMs)) return;
-  lastPresentMs = now;
+  // A change is presented at most once per display refresh. Looking for
+  // one costs a comparison, done at most once a millisecond; a look that
+  // finds nothing does not hold back the next, so that what a timer woke the
+  // program to draw is shown in that same wake-up.
+  if (!redrawWanted && (!look || now - lastPresentMs < uint64_t(refreshMs) || now == lastLookMs)) {
+    lookPending = true;
+    return;
+  }
+  lookPending = false;
+  lastLookMs = now;
   if (!PictureChanged(lines)) return;
+  lastPresentMs = now;
   redrawWanted = false;
   ConvertPicture(lines);
   Present(lines);
@@ -331,12 +358,39 @@ void HostShowTitleNote(const std::string& text) {
   ShowTitle();
 }
 
+// A look put off only matters when the picture did change since the last
+// one; asked just before an idle sleep, this costs one comparison a sleep.
+// A note in the title goes away at its time, too.
+uint32_t HostWindowDue() {
+  if (!shown) return HostNothingDue;
+  uint64_t now = SDL_GetTicks64();
+  uint64_t next = ~0ull;
+  if (!titleNote.empty()) next = titleNoteUntilMs;
+  if (lookPending && !redrawWanted && SameAsPresented(DisplayLines())) lookPending = false;
+  uint64_t look = lastPresentMs + uint64_t(refreshMs);
+  if (look <= lastLookMs) look = lastLookMs + 1;
+  if ((lookPending || redrawWanted) && look < next) next = look;
+  if (next == ~0ull) return HostNothingDue;
+  return next > now ? uint32_t(next - now) : 0;
+}
+
+// Full screen is asked of the window manager; without one nobody would
+// resize the window, while SDL takes it for the size of the desktop and
+// places the picture for that. So the window is first made to cover the
+// desktop itself.
 void HostToggleFullScreen() {
   if (!window) return;
   fullScreen = !fullScreen;
+  SDL_Rect bounds;
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (fullScreen && SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0) {
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+  }
   SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   if (!fullScreen) SizeWindow(windowLines);
   redrawWanted = true;
+  HostPictureMoved();
 }
 
 PictureArea HostPictureArea() {
