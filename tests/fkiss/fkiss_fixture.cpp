@@ -37,6 +37,9 @@ bool WavNames(const std::string&) { return Log.wavNames; }
 }  // namespace
 
 void BuildSet(std::initializer_list<CelLine> cels) {
+  FreeSetTables();   // a test may build a second set over the fixture's
+  delete[] CelFileTable;
+  CelFileTable = nullptr;
   std::map<uint16_t, uint16_t> slots;
   std::map<std::string, uint16_t> rows;
   MaxObjectNumber = 0;
