@@ -27,10 +27,22 @@ void MachinePoll();
 // In a scripted run this is also where the next script command is taken.
 void MachineWait();
 
-// True once the window was closed (or the script said "quit"). The keyboard
-// then reports ESC, so the main loop ends through its normal closing
-// sequence; modal loops that wait for a button check this too.
+// True once the program is to end: the window was closed (or the script
+// said "quit") while the program had nothing to ask, or MachineEndProgram
+// was called. The keyboard then reports ESC, so the main loop ends through
+// its normal closing sequence; modal loops that wait for a button check
+// this too.
 bool MachineQuitRequested();
+
+// While `asks` is true (there is unsaved work to ask about), a close of the
+// window, the script's quit or Ctrl-C is only a request, which the main
+// loop takes with MachineTakeCloseRequest and turns into its question;
+// modal loops go on meanwhile. While false, a close ends the program at once.
+void MachineSetCloseAsks(bool asks);
+bool MachineTakeCloseRequest();     // true once per request; clears it
+// The program decided to end after a close request: as a close that asked
+// nothing, from now on.
+void MachineEndProgram();
 
 // True while an input script (PUPALO_SCRIPT) drives the machine: the clock
 // is virtual and the random generator is seeded by the script.

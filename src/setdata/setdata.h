@@ -131,6 +131,7 @@ enum : uint16_t {
   ModeFkissDisabled = 0x0200,     // option F
   ModeWavInternal = 0x0400,       // WAV sounds played by the program
   ModeEndAfterSave = 0x0800,      // option SE
+  ModeNoQuestion = 0x1000,        // option NQ: unsaved work is left without asking
 };
 constexpr uint16_t InitialModeFlags = 0x0408;
 

@@ -61,6 +61,7 @@ const OptionRow OptionTable[] = {
     {"MH", NoEffect, 0},
     {"MS", NoEffect, 0},
     {"WSS", WssNumber, 0},
+    {"NQ", SetFlag, ModeNoQuestion},
 };
 constexpr int OptionRowCount = sizeof OptionTable / sizeof OptionTable[0];
 

@@ -11,6 +11,7 @@
 namespace {
 constexpr int PanelRoom = 40;   // screen lines kept free above the play area when possible
 constexpr uint16_t CommandLeft = 1, CommandRight = 2, CommandEsc = 27;
+constexpr uint16_t CommandClose = 0x100;   // the window closed, while there is work to ask about
 
 // One axis of the layout: centred when the screen is large enough, else at
 // 0 and scrollable.
@@ -51,14 +52,26 @@ void TogglePanel() {
 // set tables are gone.
 enum class LeftResult { Done, Quit, Broken };
 
+// The user's own palette-group switch (the script's do not count as work).
+void ChoosePalette(int group) {
+  const uint8_t before = SetPalette[CurrentSet];
+  SwitchPalette(group);
+  if (SetPalette[CurrentSet] != before) NoteUnsaved(true);
+}
+
+void Revert() {
+  RestorePositions();
+  NoteUnsaved(true);
+}
+
 LeftResult LeftClick(int16_t x, int16_t y) {
   int button = 0;
   switch (PanelHitTest(x, y, button)) {
     case 1: SwitchSet(button); return LeftResult::Done;
-    case 2: SwitchPalette(button); return LeftResult::Done;
+    case 2: ChoosePalette(button); return LeftResult::Done;
     case 3: return MainMenu() == 0 ? LeftResult::Quit : LeftResult::Done;
     case 4: return LeftResult::Done;
-    case 5: RestorePositions(); return LeftResult::Done;
+    case 5: Revert(); return LeftResult::Done;
     case 6: ScreenModeMenu(); return LeftResult::Done;
     case 7: DocumentList(); return LeftResult::Done;
     case 8: return LoadOtherCnf() != 0 ? LeftResult::Broken : LeftResult::Done;
@@ -66,7 +79,11 @@ LeftResult LeftClick(int16_t x, int16_t y) {
   }
   int slot, cel;
   PickCel(x, y, slot, cel);
-  if (slot >= 1) DragObject(slot, cel);
+  if (slot < 1) return LeftResult::Done;
+  const int16_t fromX = ObjectTable[slot].x[CurrentSet], fromY = ObjectTable[slot].y[CurrentSet];
+  const uint8_t set = CurrentSet;
+  DragObject(slot, cel);
+  if (ObjectTable[slot].x[set] != fromX || ObjectTable[slot].y[set] != fromY) NoteUnsaved(true);
   return LeftResult::Done;
 }
 
@@ -81,21 +98,37 @@ void RightClick(int16_t x, int16_t y) {
   }
 }
 
-// Carries out one command; `broken` is set when the loaded set is gone and
-// the loop must end whatever keys are waiting.
+// A way out that asks first when there is unsaved work. Answered, the
+// loop ends whatever keys are waiting (`decided`); with nothing to ask, the
+// command goes on as ESC always did.
+uint16_t Leave(bool& decided) {
+  if (!LeavingAsks()) return CommandEsc;
+  if (!MayLeave(false)) return 0;
+  decided = true;
+  return CommandEsc;
+}
+
+// Carries out one command; `broken` is set when the loaded set is gone (or
+// the user decided to quit) and the loop must end whatever keys are waiting.
 uint16_t Dispatch(uint16_t command, int16_t x, int16_t y, bool& broken) {
   switch (command) {
     case CommandLeft:
       switch (LeftClick(x, y)) {
-        case LeftResult::Quit: return CommandEsc;
+        case LeftResult::Quit: return Leave(broken);
         case LeftResult::Broken: broken = true; return CommandEsc;
         case LeftResult::Done: break;
       }
       break;
+    case CommandEsc: return Leave(broken);
+    case CommandClose:
+      if (!MayLeave(false)) return 0;
+      MachineEndProgram();
+      broken = true;
+      return CommandEsc;
     case CommandRight: RightClick(x, y); break;
     case 8: ChangeScreenMode(StartupDisplayMode); break;
     case 9: NextRightButtonMode(); break;
-    case 26: RestorePositions(); break;
+    case 26: Revert(); break;
     case 32: RunSetCommand(SetDirectory, "panic.bat", 0, 1, 1); break;
     case '/': TogglePanel(); break;
     case 'E':
@@ -103,7 +136,7 @@ uint16_t Dispatch(uint16_t command, int16_t x, int16_t y, bool& broken) {
     default:
       if (IsDigit(command)) {
         if (KeyHeld(3))
-          SwitchPalette(command - '0');
+          ChoosePalette(command - '0');
         else
           SwitchSet(command - '0');
       }
@@ -188,6 +221,7 @@ void RunMainLoop() {
   SetHardwareColour(White, 255);
   SetUpPanel();
   LayoutView();
+  NoteUnsaved(false);
   if (ModeFlags & ModeAutoView) {
     AutoView();
     return;
@@ -203,6 +237,7 @@ void RunMainLoop() {
       if (KeyWaiting()) command = uint16_t(ReadKey());
       if (LeftButtonDown()) command = CommandLeft;
       if (RightButtonDown()) command = CommandRight;
+      if (MachineTakeCloseRequest()) command = CommandClose;
       ScrollAtEdge(px, py);
     }
     bool broken = false;

@@ -136,6 +136,8 @@ int MainMenu() {
     if (WriteCnf(ViewOrigin.x, ViewOrigin.y) != 0) {
       const char* lines[1] = {"Error in writing cnf file"};
       MessageBox(0, 0, 1, lines);
+    } else {
+      NoteUnsaved(false);
     }
     if (ModeFlags & ModeEndAfterSave) result = 0;
   } else if (result == 2) {
@@ -230,7 +232,7 @@ int LoadOtherCnf() {
   const std::vector<std::string> names = CnfMenuItems();
   const std::vector<const char*> items = Pointers(names);
   int choice = PopupMenu(items.data(), int(items.size()), WidestItem(names, 13));
-  if (choice < 0) return 0;
+  if (choice < 0 || !MayLeave(true)) return 0;
   CnfName = names[size_t(choice)].substr(1);
 
   ReleaseAllScratchBuffers();
@@ -249,6 +251,7 @@ int LoadOtherCnf() {
   }
   SetUpPanel();
   LayoutView();
+  NoteUnsaved(false);
   if (ModeFlags & ModeFkiss) StartTickTimer();
   return 0;
 }

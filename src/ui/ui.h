@@ -38,6 +38,17 @@ int PanelHitTest(int16_t x, int16_t y, int& button);
 void PickCel(int16_t x, int16_t y, int& objectSlot, int& celIndex);
 int DragObject(int objectSlot, int celIndex);
 
+// ------------------------------------------------------------ unsaved work
+// Objects or palette groups changed by the user since the set was loaded
+// or saved (what FKiSS moves does not count).
+extern bool UnsavedChanges;
+void NoteUnsaved(bool changed);
+// Before quitting (or, with `loading`, before another CNF replaces the set):
+// true at once when nothing is unsaved, else the question " Save and quit "
+// / " Quit without saving " / " Cancel "; false means stay.
+bool MayLeave(bool loading);
+bool LeavingAsks();   // whether MayLeave would ask now
+
 // ------------------------------------------------------- panel and menus
 extern uint8_t PanelImage[4 + 105 * 40];   // width, height (16-bit each), pixels
 extern int PanelColour, PanelShadow, SavedPanelColour;

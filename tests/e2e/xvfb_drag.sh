@@ -1,7 +1,8 @@
 #!/bin/sh
 # The real window under a virtual X server: xdotool drags an object of a set
 # with the mouse, F12 writes the screen before and after, ESC closes the
-# viewer through its normal closing sequence.
+# viewer through its normal closing sequence (/nq: without asking about the
+# dragged object).
 #
 #   xvfb_drag.sh BINARY SET OUT_DIR [FROM_X FROM_Y TO_X TO_Y]
 #
@@ -94,7 +95,7 @@ done
 
 mkdir -p pictures || exit 2
 XDG_PICTURES_DIR=$out_dir/pictures PUPALO_SCALE=1 SDL_AUDIODRIVER=dummy \
-  "$binary" "$set_path" > stdout 2> stderr &
+  "$binary" /nq "$set_path" > stdout 2> stderr &
 viewer_pid=$!
 
 window=

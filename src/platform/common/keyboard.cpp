@@ -1,5 +1,7 @@
-// The keyboard buffer as DOS reads it, and the quit request of the window
-// or the script, which makes the keyboard answer ESC from then on.
+// The keyboard buffer as DOS reads it, and the end of the program: a close
+// of the window (or the script's quit) that the program takes as a request
+// while it has something to ask first, and otherwise ends it at once; once
+// ended, the keyboard answers ESC from then on.
 #include <deque>
 
 #include "platform/common/vm.h"
@@ -12,16 +14,26 @@ namespace {
 constexpr int Escape = 27;
 std::deque<int> keyBuffer;
 bool quitRequested = false;
+bool closeRequested = false;
+bool closeAsks = false;
 
 }  // namespace
 
 void VmResetKeyboard() {
   keyBuffer.clear();
   quitRequested = false;
+  closeRequested = false;
+  closeAsks = false;
 }
 
 void VmKeyPush(int code) { keyBuffer.push_back(code); }
-void VmRequestQuit() { quitRequested = true; }
+void VmRequestQuit() {
+  if (closeAsks && !quitRequested)
+    closeRequested = true;
+  else
+    quitRequested = true;
+}
+void VmEndProgram() { quitRequested = true; }
 bool VmQuitRequested() { return quitRequested; }
 bool VmKeyBufferEmpty() { return keyBuffer.empty(); }
 
@@ -37,3 +49,13 @@ int ReadKey() {
   keyBuffer.pop_front();
   return code;
 }
+
+void MachineSetCloseAsks(bool asks) { closeAsks = asks; }
+
+bool MachineTakeCloseRequest() {
+  bool requested = closeRequested;
+  closeRequested = false;
+  return requested;
+}
+
+void MachineEndProgram() { VmEndProgram(); }

@@ -4,8 +4,8 @@
 // MachinePoll and MachineWait deliver the interrupts due to what the test
 // fed in (clock, mouse) and never sleep. A loop that keeps waiting with
 // nothing to deliver and no key waiting (20000 MachineWait calls in a row)
-// gets a quit request, as if the window were closed, instead of hanging the
-// test: ReadKey then answers ESC and the modal loops end.
+// ends the program instead of hanging the test: ReadKey then answers ESC
+// and the modal loops end. FakeRequestQuit is a close of the window.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -14,8 +14,8 @@ namespace {
 
 // A test whose loop waits for input that never comes would hang; after this
 // many waits in a row with nothing to deliver and no key waiting the machine
-// asks to quit, as the window's close button would, and the loop ends
-// through its normal way out.
+// ends the program (as a close of the window does when there is nothing to
+// ask), and the loop ends through its normal way out.
 constexpr long IdleWaitLimit = 20000;
 
 bool Deliver() {
@@ -48,7 +48,7 @@ void MachineWait() {
   } else if (++FakeIdleWaits >= IdleWaitLimit) {
     fprintf(stderr, "fake machine: %ld waits without input, closing the window\n", FakeIdleWaits);
     FakeIdleWaits = 0;
-    VmRequestQuit();
+    VmEndProgram();
   }
 }
 
