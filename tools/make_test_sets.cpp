@@ -2,7 +2,7 @@
 // each under the directory named on the command line:
 //
 //   g++ -std=c++20 -O2 -o /tmp/make_test_sets tools/make_test_sets.cpp
-//   mkdir -p tests/e2e/sets/{odd4,pal8,big,events}
+//   mkdir -p tests/e2e/sets/{odd4,pal8,big,events,asks,edges}
 //   /tmp/make_test_sets tests/e2e/sets/
 //
 // Every picture is a pattern in which each column or band has a colour of
@@ -274,6 +274,84 @@ bool MakeEvents(const std::string& dir) {
     return ok;
 }
 
+// Set commands asked about at awkward moments: while an object is held
+// (by its CATCH, and by an alarm that its PRESS starts) and during
+// INITIALIZE, before anything of the set is drawn.
+bool MakeAsks(const std::string& dir) {
+    bool ok = Save(dir + "pal.kcf", OldPalette(WheelColour));
+    ok &= Save(dir + "knob.cel", HeaderCel4(20, 20, 0, 0, [](int x, int y) {
+                   return (x / 4 + y / 4) % 2 ? 3 : 9;
+               }, 0));
+    ok &= Save(dir + "ball.cel", HeaderCel4(16, 16, 0, 0, [](int x, int y) {
+                   int dx = 2 * x - 15, dy = 2 * y - 15;
+                   return dx * dx + dy * dy <= 225 ? 6 : 0;
+               }, 0));
+    ok &= Save(dir + "base.cel", HeaderCel4(120, 10, 0, 0, [](int, int) { return 14; }, 0));
+    ok &= SaveText(dir + "asks.cnf",
+                   "; The knob asks to run a command when it is caught; the ball starts\n"
+                   "; a timer when it is pressed, whose alarm asks too.\n"
+                   "%pal.kcf\n"
+                   "(160,100)\n"
+                   "[2\n"
+                   "#0 knob.cel :0\n"
+                   "#1 ball.cel :0\n"
+                   "#2 base.cel :0\n"
+                   "$0 30,40 110,40 20,80\n"
+                   ";@EventHandler\n"
+                   ";@catch(#0) debug(\"CATCH 0\") shell(\"echo caught\") debug(\"CATCH 0 DONE\")\n"
+                   ";@press(#0) debug(\"PRESS 0\")\n"
+                   ";@drop(#0) debug(\"DROP 0\")\n"
+                   ";@release(#0) debug(\"RELEASE 0\")\n"
+                   ";@press(#1) debug(\"PRESS 1\") timer(0,100)\n"
+                   ";@alarm(0) debug(\"ALARM 0\") shell(\"echo alarm\") debug(\"ALARM 0 DONE\")\n"
+                   ";@drop(#1) debug(\"DROP 1\")\n"
+                   ";@release(#1) debug(\"RELEASE 1\")\n");
+    ok &= SaveText(dir + "init.cnf",
+                   "; INITIALIZE asks to run a command before the set is first drawn.\n"
+                   "%pal.kcf\n"
+                   "(160,100)\n"
+                   "[2\n"
+                   "#0 knob.cel :0\n"
+                   "#1 base.cel :0\n"
+                   "$0 70,40 20,80\n"
+                   ";@EventHandler\n"
+                   ";@initialize() shell(\"echo init\")\n");
+    return ok;
+}
+
+// Play areas that meet the edges of the screen: 637 and 638 pixels wide
+// (a redraw widened to a multiple of 4 reaches column 640), and one as
+// large as the screen with a bar along its top and an object that starts
+// left of the screen, where nothing draws it.
+bool MakeEdges(const std::string& dir) {
+    bool ok = Save(dir + "pal.kcf", OldPalette(WheelColour));
+    ok &= Save(dir + "stripe.cel", HeaderCel4(40, 400, 0, 0, [](int x, int) { return x / 8 + 1; }, 0));
+    ok &= Save(dir + "bar.cel", HeaderCel4(600, 30, 0, 0, [](int x, int) { return x / 50 % 12 + 1; }, 0));
+    ok &= Save(dir + "block.cel", HeaderCel4(60, 40, 0, 0, [](int, int) { return 11; }, 0));
+    const char* stripes = "#0 stripe.cel :0\n"
+                          "#1 stripe.cel :0\n"
+                          "#2 stripe.cel :0\n";
+    ok &= SaveText(dir + "w637.cnf", std::string("; 637 pixels wide, border colour 5.\n"
+                                                 "%pal.kcf\n(637,400)\n[5\n") +
+                                         stripes + "$0 0,0 300,0 597,0\n");
+    ok &= SaveText(dir + "w638.cnf", std::string("; 638 pixels wide, border colour 5.\n"
+                                                 "%pal.kcf\n(638,400)\n[5\n") +
+                                         stripes + "$0 0,0 300,0 598,0\n");
+    ok &= SaveText(dir + "screen.cnf",
+                   "; As large as the screen: a bar along the top, and a block that starts\n"
+                   "; 30 pixels left of the play area.\n"
+                   "%pal.kcf\n"
+                   "(640,480)\n"
+                   "[0\n"
+                   "#0 bar.cel   :0\n"
+                   "#1 block.cel :0\n"
+                   "$0 0,0 -30,200\n"
+                   ";@EventHandler\n"
+                   ";@press(#1) debug(\"PRESS 1\")\n"
+                   ";@press(#0) debug(\"PRESS 0\")\n");
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -287,5 +365,7 @@ int main(int argc, char** argv) {
     ok &= MakePal8(out + "pal8/");
     ok &= MakeBig(out + "big/");
     ok &= MakeEvents(out + "events/");
+    ok &= MakeAsks(out + "asks/");
+    ok &= MakeEdges(out + "edges/");
     return ok ? 0 : 1;
 }

@@ -241,10 +241,20 @@ void ComposeAndShow(int x, int y, int width, int height) {
 
   HideCursor();
   const int sx = ScrollOffset.x, sy = ScrollOffset.y;
+  // Widening can reach past the right edge of the screen (a play area 637
+  // or 638 pixels wide); those columns would land at the start of the next
+  // line, so the rows are cut there, as the cursor box is.
+  const int cut = std::max(0, f.right - sx - (ScreenWidth - 1));
   for (int b = 0; b < bands; ++b) {
     const int top = y + b * rows;
     const int last = b == bands - 1 ? f.bottom : top + rows - 1;
-    PutScreenRect(x - sx, top - sy, f.right - sx, last - sy, ScratchBuffers[b]);
+    if (cut == 0) {
+      PutScreenRect(x - sx, top - sy, f.right - sx, last - sy, ScratchBuffers[b]);
+      continue;
+    }
+    for (int row = top; row <= last; ++row)
+      PutScreenRect(x - sx, row - sy, f.right - cut - sx, row - sy,
+                    ScratchBuffers[b] + (row - top) * width);
   }
 }
 

@@ -119,13 +119,7 @@ void ScrollView(int direction) {
     if (!StillPushing(direction)) break;
   }
 
-  if (OptionL()) {
-    while (LeftButtonDown()) {
-      int16_t px, py;
-      GetPointer(px, py);
-      ShowCursorAt(px, py);
-    }
-  }
+  if (OptionL()) WaitForNoButton();
 
   if (PanelExists()) {
     for (int s = 0; s < MaxSets; ++s) {

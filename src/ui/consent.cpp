@@ -58,15 +58,6 @@ bool AskUser(const std::string& commandLine) {
   const int runIndex = int(items.size());
   items.push_back(RunItem);
   items.push_back(SkipItem);
-  // The question may come straight from a right click (a cel comment's
-  // "@E"): with that button still down the menu would take it for "Skip"
-  // at once, and the answer would stand for good. A held left button is
-  // the menu's own affair.
-  while (RightButtonDown() && !MachineQuitRequested()) {
-    int16_t px, py;
-    GetPointer(px, py);
-    ShowCursorAt(px, py);
-  }
   for (;;) {
     int choice = PopupMenu(items.data(), int(items.size()), int(width));
     if (choice == runIndex) return true;

@@ -45,6 +45,7 @@ void DrawLine(const Viewer& v, int index, int y) {
 }
 
 void DrawPage(const Viewer& v) {
+  HideCursor();
   FillScreenRect(v.r.left + 2, v.r.top + 2, v.r.right - 2, v.r.bottom - 2, TextBackground);
   for (int j = 0; j < v.visible && v.firstShown + j < v.total; ++j)
     DrawLine(v, v.firstShown + j, v.r.top + 2 + 16 * j);
@@ -107,6 +108,7 @@ void ShowDocument(const DocumentText& doc, int columns, int rows) {
   const int32_t room = (int32_t(ScratchBufferCount) + PopupEmsAvailable) * 65000;
   while (h > 20 && PopupBytes(int16_t(w), int16_t(h)) >= room) h -= 16;
 
+  BeforeModalWindow();
   int16_t px, py;
   GetPointer(px, py);
   Viewer v{};

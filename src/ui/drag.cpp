@@ -2,6 +2,11 @@
 // resists: each press is a tug that lets it stray only `limit` pixels from
 // where it stood before it snaps back, and the tugs count up to its fix
 // value, after which it moves freely.
+//
+// A modal window that opens while an object is held (a question the set's
+// events ask, a message box) ends the drag where the object stands: the
+// click that answers the window must not move it, and the drop events come
+// once the window is closed and the event that opened it has finished.
 #include <cstdlib>
 
 #include "display/display.h"
@@ -11,6 +16,21 @@
 #include "ui/ui.h"
 
 namespace {
+struct DragRecord {
+  bool active;     // DragObject is running
+  bool cut;        // a modal window ended it
+  bool showInfo;   // the coordinates box is shown
+};
+DragRecord Drag = {false, false, false};
+
+// What the user sees of a drag goes: the coordinates box, the confined
+// pointer and the grab hand.
+void EndDragLook() {
+  if (Drag.showInfo) EraseCoordinates();
+  SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
+  SetCursorShape(OpenHandMask, OpenHandImage);
+}
+
 // -1 means free. fix 0 (or a fix already used up) needs no tug.
 int32_t TugLimit(const ObjectRecord& o) {
   if (o.fix == 0 || o.fixCount == o.fix) return -1;
@@ -42,6 +62,12 @@ void RedrawMove(int16_t x, int16_t y, int16_t oldX, int16_t oldY, uint16_t w, ui
 }
 }  // namespace
 
+void EndDragForWindow() {
+  if (!Drag.active || Drag.cut) return;
+  Drag.cut = true;
+  EndDragLook();
+}
+
 int DragObject(int objectSlot, int celIndex) {
   const uint8_t s = CurrentSet;
   const uint16_t cel = uint16_t(celIndex);
@@ -55,6 +81,7 @@ int DragObject(int objectSlot, int celIndex) {
   const int16_t startX = o->x[s], startY = o->y[s];
   const int16_t grabX = int16_t(px - startX), grabY = int16_t(py - startY);
   const uint16_t w = o->width, h = o->height;
+  Drag = {true, false, showInfo};
 
   if (showInfo) ShowCoordinates(startX, startY);
   SetCursorShape(GrabHandMask, GrabHandImage);
@@ -69,11 +96,12 @@ int DragObject(int objectSlot, int celIndex) {
   }
   RaiseEvent(EventCatch, cel);
   RaiseEvent(EventPress, cel);
-  ConfinePointer(grabX, grabY, w, h);
+  if (!Drag.cut) ConfinePointer(grabX, grabY, w, h);
 
   int16_t x = startX, y = startY;
-  for (bool done = false; !done;) {
+  for (bool done = Drag.cut; !done;) {
     AdvanceTimers();
+    if (Drag.cut) break;
     GetPointer(px, py);
     px = int16_t(px + ScrollOffset.x);
     py = int16_t(py + ScrollOffset.y);
@@ -100,9 +128,16 @@ int DragObject(int objectSlot, int celIndex) {
     if (!hideCursor) ShowCursorAt(px - ScrollOffset.x, py - ScrollOffset.y - 3);
   }
 
-  if (showInfo) EraseCoordinates();
-  SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
-  SetCursorShape(OpenHandMask, OpenHandImage);
+  // A tug that a window ended goes back like any other.
+  o = &ObjectTable[objectSlot];
+  if (Drag.cut && limit != -1 && (o->x[s] != startX || o->y[s] != startY)) {
+    const int16_t oldX = o->x[s], oldY = o->y[s];
+    o->x[s] = startX;
+    o->y[s] = startY;
+    RedrawMove(startX, startY, oldX, oldY, w, h);
+  }
+  if (!Drag.cut) EndDragLook();
+  Drag.active = false;
   RaiseEvent(EventDrop, cel);
   if (limit != -1) {
     o = &ObjectTable[objectSlot];

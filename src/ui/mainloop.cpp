@@ -9,6 +9,7 @@
 #include "ui/ui.h"
 
 namespace {
+bool InitializeRunning = false;   // LayoutView is raising INITIALIZE
 constexpr int PanelRoom = 40;   // screen lines kept free above the play area when possible
 constexpr uint16_t CommandLeft = 1, CommandRight = 2, CommandEsc = 27;
 constexpr uint16_t CommandClose = 0x100;   // the window closed, while there is work to ask about
@@ -206,7 +207,9 @@ void LayoutView() {
   SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
   SetPointer(int16_t(ScreenWidth / 2), int16_t(ScreenHeight / 2));
   SetCursorShape(OpenHandMask, OpenHandImage);
+  InitializeRunning = true;
   RaiseEvent(EventInitialize, 0);
+  InitializeRunning = false;
   LoadScreenPalette(SetPalette[CurrentSet]);
   RedrawView();
   RedrawPanel();
@@ -214,6 +217,11 @@ void LayoutView() {
   RaiseEvent(EventBegin, 0);
   RaiseEvent(EventSet, CurrentSet);
   RaiseEvent(EventCol, SetPalette[CurrentSet]);
+}
+
+void BeforeModalWindow() {
+  EndDragForWindow();
+  if (InitializeRunning) LoadScreenPalette(SetPalette[CurrentSet]);
 }
 
 void RunMainLoop() {

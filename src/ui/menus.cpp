@@ -82,6 +82,7 @@ int PopupMenu(const char* const* items, int count, int width) {
     --count;
   }
 
+  BeforeModalWindow();
   int16_t px, py;
   GetPointer(px, py);
   MenuWindow m{{std::max(0, px - w), std::max(0, py - 2), 0, 0}, items};
@@ -100,11 +101,9 @@ int PopupMenu(const char* const* items, int count, int width) {
   SetPointerRange(int16_t(m.r.left + 2), int16_t(m.r.top + 2), int16_t(m.r.right - 2),
                   int16_t(m.r.bottom - 2));
   SetPointer(int16_t(m.r.right - 2), int16_t(m.r.top + 2));
-  // The click that opened the menu is still held.
-  while (LeftButtonDown() && !MachineQuitRequested()) {
-    GetPointer(px, py);
-    ShowCursorAt(px, py);
-  }
+  // The click that opened the menu is still held (a right click, when a cel
+  // comment's command asks): the menu would take it for an answer.
+  WaitForNoButton();
 
   int highlighted = -1, item = 0;
   for (;;) {

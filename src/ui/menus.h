@@ -16,9 +16,8 @@ struct WindowRect {
 WindowRect MessageBoxWindow(int columns, int rows, int n, const char* const* lines, int px,
                             int py);
 
-// The modal windows' waits; the cursor follows the pointer meanwhile. Both
-// also end when the window was closed.
-void WaitForNoButton();
+// The modal windows' wait for a click or ESC; the cursor follows the
+// pointer meanwhile. It also ends when the window was closed.
 void WaitForButtonOrEsc();
 
 // The display lines of a document as ViewDocument reads them.

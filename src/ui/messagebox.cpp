@@ -76,17 +76,21 @@ WindowRect MessageBoxWindow(int columns, int rows, int n, const char* const* lin
 }
 
 void MessageBox(int columns, int rows, int n, const char* const* lines) {
+  BeforeModalWindow();
   int16_t px, py;
   GetPointer(px, py);
   const WindowRect r = MessageBoxWindow(columns, rows, n, lines, px, py);
   OpenPopup(r.left, r.top, r.right, r.bottom);
   // The first line fills rows from the top; the others take the last rows,
-  // the last line in the bottom row.
+  // the last line in the bottom row. A window with fewer rows than lines
+  // keeps the first line in its top row and shows only the lines that fit
+  // below it: nothing is drawn outside the window.
   for (int i = 0; i < n; ++i) {
     if (!lines[i]) continue;
     std::string text = lines[i];
     int x = r.left + 2;
     int y = i == 0 ? r.top + 2 : r.bottom - 1 - (n - i) * 16;
+    if (i > 0 && y < r.top + 2 + 16) continue;
     DrawWrappedText(text.data(), x, y, r.left, r.top, r.right, r.bottom);
   }
   WaitForNoButton();

@@ -204,14 +204,11 @@ void ShowCelInfo(const std::string& directory, const std::string& cnfName, int c
   } else if (flags & RunFile) {
     RunSetCommand(directory, text, 1, 1, 1);
   }
-  while (LeftButtonDown() && !MachineQuitRequested()) {
-    int16_t px, py;
-    GetPointer(px, py);
-    ShowCursorAt(px, py);
-  }
+  WaitForNoButton();
 }
 
 void EraseCoordinates() {
+  HideCursor();
   if (CoordinatesSide == 0) {
     RedrawRect(ScrollOffset.x, ScrollOffset.y, BoxWidth, BoxHeight);
     if (ViewOrigin.x > 0) FillScreenRect(0, 0, ViewOrigin.x - 1, BoxHeight - 1, BorderColour);
@@ -226,6 +223,7 @@ void EraseCoordinates() {
 // The box stays out of the way of an object dragged into the top-left
 // corner by moving to the other corner.
 void ShowCoordinates(int16_t x, int16_t y) {
+  HideCursor();
   uint8_t side = (int16_t(x - ScrollOffset.x) <= BoxWidth - 1 &&
                   int16_t(y - ScrollOffset.y) <= BoxHeight - 1) ? 1 : 0;
   if (side != CoordinatesSide) {

@@ -62,11 +62,15 @@ void PickCel(int16_t x, int16_t y, int& objectSlot, int& celIndex) {
     const CelRecord& c = CelTable[i];
     if (!(c.sets >> CurrentSet & 1)) continue;
     const ObjectRecord& o = ObjectTable[c.object];
-    int16_t cx = int16_t(o.x[CurrentSet] + c.xOffset);
-    int16_t cy = int16_t(o.y[CurrentSet] + c.yOffset);
-    int32_t column = int32_t(x) - cx;
-    int32_t row = int32_t(y) - cy;
-    if (column < 0 || column >= c.width || row < 0 || row >= c.height) continue;
+    // The compositor's box test, unsigned: a cel at a negative position is
+    // never drawn, so nothing of it can be picked either.
+    const uint16_t cx = uint16_t(o.x[CurrentSet] + c.xOffset);
+    const uint16_t cy = uint16_t(o.y[CurrentSet] + c.yOffset);
+    if (!(cx <= uint16_t(x) && uint16_t(cx + c.width) > uint16_t(x) && cy <= uint16_t(y) &&
+          uint16_t(cy + c.height) > uint16_t(y)))
+      continue;
+    const int32_t column = uint16_t(x) - cx;
+    const int32_t row = uint16_t(y) - cy;
     if (i != 0 && !storeRead) {
       store = CurrentStore();
       storeRead = true;

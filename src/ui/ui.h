@@ -20,6 +20,9 @@ int LeftButtonDown();
 int RightButtonDown();
 int AnyButtonDown();
 int KeyHeld(int which);       // 1 ROLL UP, 2 ROLL DOWN, 3 SHIFT
+// Until no button is held, the cursor following the pointer; also ends
+// when the window was closed, as every wait of a modal loop does.
+void WaitForNoButton();
 void SetCursorShape(const uint8_t* mask, const uint8_t* image);
 void HookStopKey();
 void UnhookStopKey();
@@ -31,12 +34,19 @@ void ResetMouseState();
 // ------------------------------------------------------------ main loop
 void RunMainLoop();
 void LayoutView();
+// Called by every modal window before it opens: a drag under way ends
+// where the object stands, and a window opened by INITIALIZE, before the
+// set is first drawn, gets the set's screen palette so that it can be seen.
+void BeforeModalWindow();
 
 // -------------------------------------------------- picking and dragging
 extern const uint8_t PanelButtonX[10];
 int PanelHitTest(int16_t x, int16_t y, int& button);
 void PickCel(int16_t x, int16_t y, int& objectSlot, int& celIndex);
 int DragObject(int objectSlot, int celIndex);
+// Ends the drag under way, if any, where the object stands; DragObject then
+// raises the drop events once the event that opened the window is done.
+void EndDragForWindow();
 
 // ------------------------------------------------------------ unsaved work
 // Objects or palette groups changed by the user since the set was loaded

@@ -161,10 +161,12 @@ std::vector<uint8_t> PaintReference(const std::vector<uint8_t>& before, int x, i
     for (int px = 0; px < w; ++px)
       if (!scene[size_t(py - y) * w + px]) scene[size_t(py - y) * w + px] = uint8_t(BorderColour);
 
+  // Rows end at the right edge of the screen, also when widening reached
+  // past it.
   std::vector<uint8_t> after = before;
   for (int row = 0; row < h; ++row) {
     const long at = long(y - ScrollOffset.y + row) * 640 + (x - ScrollOffset.x);
-    for (int col = 0; col < w; ++col)
+    for (int col = 0; col < w && x - ScrollOffset.x + col < int(ScreenWidth); ++col)
       if (at + col >= 0 && at + col < long(after.size())) after[at + col] = scene[size_t(row) * w + col];
   }
   return after;
