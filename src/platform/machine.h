@@ -6,6 +6,7 @@
 // installed with SetVector runs inside MachinePoll or MachineWait, on the
 // program's own thread, exactly as if the hardware had interrupted it there.
 #pragma once
+#include <string>
 
 // Called once by main() before anything else. Reads PUPALO_SCRIPT,
 // PUPALO_EMS_KB, PUPALO_SOUND and PUPALO_SCALE; opens nothing visible (the
@@ -43,6 +44,10 @@ bool MachineTakeCloseRequest();     // true once per request; clears it
 // The program decided to end after a close request: as a close that asked
 // nothing, from now on.
 void MachineEndProgram();
+
+// The window's title; in a scripted run "title: TEXT" is printed whenever
+// it changes.
+void MachineSetTitle(const std::string& text);
 
 // True while an input script (PUPALO_SCRIPT) drives the machine: the clock
 // is virtual and the random generator is seeded by the script.

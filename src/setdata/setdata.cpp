@@ -49,6 +49,7 @@ std::string WorkDirectory;
 int16_t DisplayMode = -1;
 uint8_t ArchiverIndex = 255;
 bool ArchiveMode = false;
+std::string ArchiveNames;
 std::string ArchiverOptions;
 std::string EditorCommand;
 std::string PcmPlayer;
@@ -130,6 +131,7 @@ void ResetSetData() {
   DisplayMode = -1;
   ArchiverIndex = 255;
   ArchiveMode = false;
+  ArchiveNames.clear();
   ArchiverOptions.clear();
   EditorCommand.clear();
   PcmPlayer.clear();

@@ -112,6 +112,7 @@ extern std::string WorkDirectory;
 extern int16_t DisplayMode;          // -1 automatic, else 0 to 2, later a mode word
 extern uint8_t ArchiverIndex;        // 0 to 2, 255 = search
 extern bool ArchiveMode;
+extern std::string ArchiveNames;     // the archives the set came from, for the title
 extern std::string ArchiverOptions;  // empty = the archiver's default
 extern std::string EditorCommand;
 extern std::string PcmPlayer;

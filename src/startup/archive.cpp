@@ -135,6 +135,7 @@ int AddFileArgument(const std::string& argument) {
     if (ChooseArchiver() != 0) return 2;
   }
   RunArchiver(argument);
+  ArchiveNames += (ArchiveNames.empty() ? "" : ", ") + parts.name + parts.extension;
   SetDirectory = WorkDirectory + "/";
   return 0;
 }

@@ -261,6 +261,7 @@ bool ReadCommandLine(int argc, char** argv) {
   CnfName.clear();
   SetDirectory.clear();
   WorkDirectory.clear();
+  ArchiveNames.clear();
   StopStatus = 0;
   ReadOptionsFile(argc > 0 && argv[0] ? argv[0] : "");
 

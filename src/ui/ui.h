@@ -52,7 +52,8 @@ void EndDragForWindow();
 // Objects or palette groups changed by the user since the set was loaded
 // or saved (what FKiSS moves does not count).
 extern bool UnsavedChanges;
-void NoteUnsaved(bool changed);
+void NoteUnsaved(bool changed);   // and the window title with it
+std::string WindowTitle();
 // Before quitting (or, with `loading`, before another CNF replaces the set):
 // true at once when nothing is unsaved, else the question " Save and quit "
 // / " Quit without saving " / " Cancel "; false means stay.

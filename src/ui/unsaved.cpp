@@ -10,9 +10,19 @@
 
 bool UnsavedChanges = false;
 
+// "LUCCA.CNF - Pupaloo", marked "*" while there is unsaved work; a set from
+// an archive names it in brackets.
+std::string WindowTitle() {
+  std::string title = UnsavedChanges ? "*" : "";
+  title += CnfName;
+  if (ArchiveMode && !ArchiveNames.empty()) title += " [" + ArchiveNames + "]";
+  return title + " - Pupaloo";
+}
+
 void NoteUnsaved(bool changed) {
   UnsavedChanges = changed;
   MachineSetCloseAsks(changed && !(ModeFlags & ModeNoQuestion));
+  MachineSetTitle(WindowTitle());
 }
 
 // Once the program is ending (the FKiSS quit action, a test machine giving

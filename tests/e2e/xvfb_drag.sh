@@ -101,7 +101,7 @@ viewer_pid=$!
 window=
 tries=0
 while [ -z "$window" ]; do
-  window=$(xdotool search --onlyvisible --name '^Pupaloo$' 2> /dev/null | head -n 1)
+  window=$(xdotool search --onlyvisible --name ' - Pupaloo$' 2> /dev/null | head -n 1)
   tries=$((tries + 1))
   if [ -z "$window" ] && [ "$tries" -gt 100 ]; then
     echo "xvfb_drag: the window did not appear" >&2
@@ -111,6 +111,7 @@ while [ -z "$window" ]; do
   [ -z "$window" ] && sleep 0.1
 done
 sleep 1
+title_before=$(xdotool getwindowname "$window" 2> /dev/null)
 
 press_key() {
   xdotool key --window "$window" "$1"
@@ -141,6 +142,16 @@ while [ "$step" -le "$steps" ]; do
 done
 xdotool mouseup 1
 sleep 0.5
+# The set is named in the title, with the mark of unsaved work after the
+# drag, once the note of the first F12 has gone.
+tries=0
+while :; do
+  title_after_drag=$(xdotool getwindowname "$window" 2> /dev/null)
+  case $title_after_drag in Snapshot*) ;; *) break ;; esac
+  tries=$((tries + 1))
+  [ "$tries" -gt 40 ] && break
+  sleep 0.1
+done
 press_key F12
 
 # The window against the picture F12 just wrote. The cursor is no
@@ -202,6 +213,16 @@ elif ! grep -qF "Snapshot written: $shots/pupalo001.png" stdout; then
   echo "xvfb_drag: the name of the first picture was not printed ($out_dir/stdout)" >&2
   failed=1
 fi
+case $title_before in
+  *" - Pupaloo") ;;
+  *) echo "xvfb_drag: the title did not name the set: '$title_before'" >&2
+     failed=1 ;;
+esac
+case $title_after_drag in
+  "*$title_before") ;;
+  *) echo "xvfb_drag: the title after the drag is '$title_after_drag', not '*$title_before'" >&2
+     failed=1 ;;
+esac
 case $title_after_f12 in
   *"$shots/pupalo001.png"*) ;;
   *) echo "xvfb_drag: the title did not name the picture after F12: '$title_after_f12'" >&2

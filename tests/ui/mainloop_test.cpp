@@ -219,4 +219,26 @@ TEST_F(QuestionTest, NothingChangedOrOptionNqAsksNothing) {
   EXPECT_TRUE(UnsavedChanges);
 }
 
+TEST(WindowTitleTest, NamesTheSetItsArchiveAndUnsavedWork) {
+  struct Case { const char* archives; bool unsaved; const char* title; };
+  const Case cases[] = {
+      {"", false, "LUCCA.CNF - Pupaloo"},
+      {"", true, "*LUCCA.CNF - Pupaloo"},
+      {"lucca.lzh", true, "*LUCCA.CNF [lucca.lzh] - Pupaloo"},
+      {"a.lzh, b.zip", false, "LUCCA.CNF [a.lzh, b.zip] - Pupaloo"},
+  };
+  for (const Case& c : cases) {
+    FakeReset();
+    ModeFlags = InitialModeFlags;
+    CnfName = "LUCCA.CNF";
+    ArchiveNames = c.archives;
+    ArchiveMode = *c.archives != 0;
+    NoteUnsaved(c.unsaved);
+    EXPECT_EQ(FakeTitle(), c.title);
+  }
+  ArchiveNames.clear();
+  ArchiveMode = false;
+  NoteUnsaved(false);
+}
+
 }  // namespace

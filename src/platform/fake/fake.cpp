@@ -19,6 +19,7 @@ void FakeReset() {
   VmCrtSettings.logCalls = true;
   FakePendingMs = 0;
   FakeIdleWaits = 0;
+  FakeTitleText = "Pupaloo";
   ConsoleCapture(false);
 }
 

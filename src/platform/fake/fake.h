@@ -43,6 +43,7 @@ void FakeMouseButtons(bool left, bool right);
 void FakePushKey(int code);                      // a character code into the keyboard buffer
 void FakeHoldKey(int which, bool held);          // 1 ROLL UP, 2 ROLL DOWN, 3 SHIFT
 void FakeRequestQuit();
+std::string FakeTitle();                         // the window title the program set
 
 // Clock: milliseconds that MachinePoll will find elapsed.
 void FakeAdvanceClock(uint32_t ms);

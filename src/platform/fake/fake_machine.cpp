@@ -56,4 +56,8 @@ bool MachineQuitRequested() { return VmQuitRequested(); }
 
 bool MachineScripted() { return ScriptActive(); }
 
+std::string FakeTitleText;
+void MachineSetTitle(const std::string& text) { FakeTitleText = text; }
+std::string FakeTitle() { return FakeTitleText; }
+
 void MouseSyncPosition(int x, int y) { VmNoteProgramPointer(x, y); }

@@ -154,4 +154,6 @@ bool MachineQuitRequested() { return VmQuitRequested(); }
 
 bool MachineScripted() { return ScriptActive(); }
 
+void MachineSetTitle(const std::string& text) { HostSetTitle(text, ScriptActive()); }
+
 void MouseSyncPosition(int x, int y) { VmNoteProgramPointer(x, y); }
