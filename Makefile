@@ -4,6 +4,9 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 CMAKE_GEN  := -G Ninja
+# KISS_SETS=<folder> points the tests that load real doll sets at another
+# folder (kept in each build's cache afterwards).
+CMAKE_SETS := $(if $(KISS_SETS),-DPUPALO_KISS_SETS=$(abspath $(KISS_SETS)))
 
 .PHONY: all setup configure build viewer install run test test-fast test-asan test-fuzz fuzz bench bench-smoke clean
 
@@ -13,7 +16,7 @@ setup:
 	@scripts/setup
 
 configure: setup
-	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_SETS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -41,14 +44,17 @@ run: viewer
 	  echo "Snapshots are in $(CURDIR)/snapshots/"; \
 	fi
 
+# Every test command ends with how many tests were skipped and why.
 test-fast: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml; \
+	  status=$$?; scripts/skipped-tests $(BUILD)/ctest.xml; exit $$status
 
 test-asan: setup
-	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPUPALO_SANITIZE=ON -DPUPALO_BENCH=OFF >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPUPALO_SANITIZE=ON -DPUPALO_BENCH=OFF $(CMAKE_SETS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml; \
+	  status=$$?; scripts/skipped-tests $(ASAN_BUILD)/ctest.xml; exit $$status
 
 # The fuzz targets for a short while, so that they keep building and running;
 # `make fuzz` is the long local run (FUZZ_SECONDS, ten minutes by default).

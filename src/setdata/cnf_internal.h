@@ -28,7 +28,6 @@ std::string ReadToken(char* line, int& pos);
 // The next line into reader.line, counting CnfLine; a held line is handed
 // out first, without counting it again. False at the end of the file.
 bool NextCnfLine(CnfReader& reader);
-std::string CnfPath();
 
 // Reads the block of set `set` from the "$" line in reader.line. Returns
 // 0, or 1 / 2 after its message. A line that ended the block without being

@@ -218,6 +218,9 @@ void ResetSetTables() {
   MaxObjectNumber = 0;
   CelCount = ObjectCount = 1;
   SetCount = 0;
+  // A used set without a set line in the next CNF starts from group 0, not
+  // from the group the previous CNF gave it.
+  std::memset(SetPalette, 0, sizeof SetPalette);
   PaletteGroupCount = PaletteGroups;
   PaletteFileCount = 0;
   ColourCount = 0;
@@ -302,7 +305,9 @@ int ParsePass() {
     ParseEventScript(reader.file);
   }
   DosClose(reader.file);
-  if (LoadFlags & 1) ConsoleWrite(StdErr, "\aIgnoring the unloaded cells.\n");
+  // A pass cut short by the store is read again or fails as a whole: its
+  // last line stays "EMS not enough".
+  if ((LoadFlags & 1) && status != 32) ConsoleWrite(StdErr, "\aIgnoring the unloaded cells.\n");
   if (ObjectTable) FillUnplacedSets();
   TopUpScratchBuffers();
   return status;

@@ -72,7 +72,7 @@ bool NextCnfLine(CnfReader& reader) {
   return true;
 }
 
-std::string CnfPath() { return SetDirectory + CnfName; }
+std::string CnfPath() { return (CnfDirectory.empty() ? SetDirectory : CnfDirectory) + CnfName; }
 
 void ReportLineError(const char* message) {
   ConsolePrintf(StdErr, "%s(%d): %s\n", CnfName.c_str(), int(CnfLine), message);

@@ -206,7 +206,9 @@ bool StageSave(int originX, int originY, std::vector<StagedFile>& staged) {
   const std::string cnf = CnfPath();
   std::string contents;
   if (!ComposeCnf(cnf, originX, originY, contents)) return false;
-  if (!ArchiveMode) return StageBackup(cnf, staged) && Stage(cnf, contents, staged);
+  // A CNF read from outside the work directory is the user's own file.
+  if (!ArchiveMode || !CnfDirectory.empty())
+    return StageBackup(cnf, staged) && Stage(cnf, contents, staged);
 
   // The work directory goes at exit, so the file the user keeps is the one
   // of the CNF's name in the current directory; the work directory's copy

@@ -44,6 +44,7 @@ int ScratchBufferCount = 0;
 
 std::string SetDirectory;
 std::string CnfName;
+std::string CnfDirectory;
 std::string WorkDirectory;
 
 int16_t DisplayMode = -1;
@@ -127,6 +128,7 @@ void ResetSetData() {
   StoreCursor = {0, 0};
   SetDirectory.clear();
   CnfName.clear();
+  CnfDirectory.clear();
   WorkDirectory.clear();
   DisplayMode = -1;
   ArchiverIndex = 255;

@@ -106,7 +106,13 @@ void ReleaseAllScratchBuffers();
 // ----------------------------------------------------------------- paths
 extern std::string SetDirectory;    // empty or ending in "/"
 extern std::string CnfName;
+// Where CnfName is read and saved when the command line named it by a path
+// of its own outside the set directory (a dressing saved from an archive);
+// empty: in SetDirectory. Ends in "/" otherwise.
+extern std::string CnfDirectory;
 extern std::string WorkDirectory;
+// The CNF in use: CnfName in CnfDirectory, or else in SetDirectory.
+std::string CnfPath();
 
 // ------------------------------------------------- options for others
 extern int16_t DisplayMode;          // -1 automatic, else 0 to 2, later a mode word

@@ -121,12 +121,16 @@ int AddFileArgument(const std::string& argument) {
     // A directory names the set as a CNF without a name would.
     if (SetDirectory.empty()) SetDirectory = argument.back() == '/' ? argument : argument + "/";
     CnfName.clear();
+    CnfDirectory.clear();
     return 0;
   }
   DosPathParts parts = DosSplitPath(argument);
   if (!IsArchiveName(argument)) {
     if (SetDirectory.empty()) SetDirectory = parts.directory;
     CnfName = parts.name + parts.extension;
+    // A CNF that exists where a path of its own says (a dressing saved from
+    // an archive) is read from there, whatever the set directory becomes.
+    CnfDirectory = !parts.directory.empty() && DosFileExists(argument) ? parts.directory : "";
     return 0;
   }
   if (!ArchiveMode) {

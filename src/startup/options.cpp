@@ -2,6 +2,7 @@
 // ModeFlags or a setting that another part of the program reads later.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "platform/console.h"
@@ -156,13 +157,30 @@ void ApplyRow(const OptionRow& row, const std::string& value) {
   }
 }
 
+// True for the names a set is given by: a CNF or an archive, in any case.
+bool IsSetFileName(const std::string& name) {
+  return EndsWithUpper(name, ".CNF") || IsArchiveName(name);
+}
+
 // On this system "/" also begins every absolute path, so an argument that
-// names something that exists is a file argument, not an option.
+// names something that exists is a file argument, not an option; so is one
+// that names a set's file, mistyped or not, which no option word ends with.
 bool IsOptionArgument(const std::string& argument) {
   if (argument[0] == '-') return true;
   if (argument[0] != '/') return false;
-  return argument.size() == 1 || !DosExists(argument);
+  if (argument.size() == 1) return true;
+  return !DosExists(argument) && !IsSetFileName(argument);
 }
+
+// The row the option text begins with, searched from the last; null for none.
+const OptionRow* FindOptionRow(const std::string& text) {
+  for (int i = OptionRowCount - 1; i >= 0; --i)
+    if (BeginsWithName(text, OptionTable[i].name)) return &OptionTable[i];
+  return nullptr;
+}
+
+// The archives named on the command line, for saying where no CNF was found.
+std::vector<std::string> ArchiveArguments;
 
 void ReadOneOptionsFile(const std::string& path) {
   DosFile* file = DosOpen(path, DosReadText);
@@ -235,17 +253,14 @@ void PrintUsage() {
 }
 
 bool ApplyOption(const std::string& text) {
-  for (int i = OptionRowCount - 1; i >= 0; --i) {
-    const OptionRow& row = OptionTable[i];
-    if (!BeginsWithName(text, row.name)) continue;
-    size_t at = std::char_traits<char>::length(row.name);
-    if (at < text.size() && text[at] == '=') ++at;
-    ApplyRow(row, text.substr(at));
-    if (row.action == ShowUsage) {
-      PrintUsage();
-      return false;
-    }
-    return true;
+  const OptionRow* row = FindOptionRow(text);
+  if (!row) return true;
+  size_t at = std::char_traits<char>::length(row->name);
+  if (at < text.size() && text[at] == '=') ++at;
+  ApplyRow(*row, text.substr(at));
+  if (row->action == ShowUsage) {
+    PrintUsage();
+    return false;
   }
   return true;
 }
@@ -259,9 +274,11 @@ void ReadOptionsFile(const std::string& programPath) {
 
 bool ReadCommandLine(int argc, char** argv) {
   CnfName.clear();
+  CnfDirectory.clear();
   SetDirectory.clear();
   WorkDirectory.clear();
   ArchiveNames.clear();
+  ArchiveArguments.clear();
   StopStatus = 0;
   ReadOptionsFile(argc > 0 && argv[0] ? argv[0] : "");
 
@@ -269,20 +286,47 @@ bool ReadCommandLine(int argc, char** argv) {
   // wherever it stands on the line.
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
-    if (!argument.empty() && IsOptionArgument(argument) && !ApplyOption(argument.substr(1)))
-      return false;
+    if (argument.empty() || !IsOptionArgument(argument)) continue;
+    // Unlike in the options file, a word typed here that is no option is
+    // most likely a mistyped one or a path that is not there.
+    std::string text = argument.substr(1);
+    if (!text.empty() && !FindOptionRow(text)) {
+      bool path = argument[0] == '/' && text.find('/') != std::string::npos;
+      ConsolePrintf(StdErr, "%s: %s\n", path ? "No such file, nor an option" : "Unknown option",
+                    argument.c_str());
+    }
+    if (!ApplyOption(text)) return false;
   }
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument.empty() || IsOptionArgument(argument)) continue;
+    // An archive that is not there would only make the archiver complain
+    // and leave an empty set behind.
+    if (IsArchiveName(argument) && !DosExists(argument)) {
+      ConsolePrintf(StdErr, "Can't open %s\n", argument.c_str());
+      StopStatus = 1;
+      return false;
+    }
+    if (IsArchiveName(argument)) ArchiveArguments.push_back(argument);
     if (AddFileArgument(argument) != 0) {
       StopStatus = 1;
       return false;
     }
   }
+  if (CnfDirectory == SetDirectory) CnfDirectory.clear();
   if (ArchiveMode) UnpackNestedArchives();
   std::string name, extension;
   LocateCnf(name, extension);
-  CnfName = name + extension;
+  // Nothing found leaves CnfName empty, for the main sequence to report.
+  CnfName = name.empty() ? "" : name + extension;
   return true;
+}
+
+std::string CnfSearchPlace() {
+  if (!ArchiveArguments.empty()) {
+    std::string names;
+    for (const std::string& archive : ArchiveArguments) names += (names.empty() ? "" : ", ") + archive;
+    return names;
+  }
+  return SetDirectory.empty() ? DosCurrentDirectory() + "/" : SetDirectory;
 }

@@ -45,7 +45,7 @@ int RunFromStopKey() {
     return 1;
   }
   if (PrepareDisplay() != 0) return FailAfterCounting();
-  ConsolePrintf(StdOut, "Configuration file '%s%s'\n", SetDirectory.c_str(), CnfName.c_str());
+  ConsolePrintf(StdOut, "Configuration file '%s'\n", CnfPath().c_str());
   ConsoleWrite(StdOut, "Now loading...\r");
   if (ParsePass() != 0) {
     FailAfterCounting();
@@ -85,6 +85,10 @@ int RunAndUnhook() {
 int MainSequence(int argc, char** argv) {
   BeginSequence();
   if (!ReadCommandLine(argc, argv)) return StopStatus;
+  if (CnfName.empty()) {
+    ConsolePrintf(StdErr, "No CNF file in %s\n", CnfSearchPlace().c_str());
+    return 1;
+  }
   return RunAndUnhook();
 }
 

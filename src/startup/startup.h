@@ -18,8 +18,13 @@ int RunArchiver(const std::string& archive);
 void RemoveTree(const std::string& path);
 
 // What the main sequence returns when ReadCommandLine says stop: 0 after the
-// usage text, 1 when the work directory or an archiver was missing.
+// usage text, 1 when an archive, the work directory or an archiver was
+// missing.
 extern int StopStatus;
+
+// Where ReadCommandLine looked for the CNF, as the user named it: the
+// archives, else the set directory, else the current directory.
+std::string CnfSearchPlace();
 
 // Prints the usage text to standard output.
 void PrintUsage();

@@ -92,7 +92,7 @@ void RightClick(int16_t x, int16_t y) {
   if (ModeFlags & (ModeRightComment | ModeRightInfo)) {
     int slot, cel;
     PickCel(x, y, slot, cel);
-    if (cel >= 1) ShowCelInfo(SetDirectory, CnfName, cel);
+    if (cel >= 1) ShowCelInfo(SetDirectory, CnfPath(), cel);
   } else {
     SetPanelColour(PanelColour + 1);
     RedrawPanel();

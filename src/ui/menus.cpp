@@ -61,8 +61,10 @@ int LoadCnf() {
   int status = ParsePass();
   if (status == 32 && !(ModeFlags & ModeNoSharing)) {
     if (RestartStore() != 0) return 1;
+    // "EMS not enough" is the last line of the cut pass; it goes before the
+    // second pass prints, so that no message of the second pass is erased.
+    ConsoleWrite(StdErr, "\x1b[1A\x1b[K");
     status = ParsePass();
-    if (status == 0) ConsoleWrite(StdErr, "\x1b[1A\x1b[K");
   }
   return status == 0 ? 0 : 1;
 }
@@ -221,7 +223,9 @@ void DocumentList() {
 std::vector<std::string> CnfMenuItems() {
   std::vector<std::string> items;
   for (const DosDirEntry& e : DosFindFiles(SetDirectory + "*.CNF", false)) {
-    items.push_back((SameIgnoringCase(e.name, CnfName) ? "*" : " ") + e.name);
+    // A CNF read from elsewhere is none of these, whatever its name.
+    bool inUse = CnfDirectory.empty() && SameIgnoringCase(e.name, CnfName);
+    items.push_back((inUse ? "*" : " ") + e.name);
     if (int(items.size()) == MenuNameLimit) break;
   }
   return items;
@@ -233,6 +237,7 @@ int LoadOtherCnf() {
   int choice = PopupMenu(items.data(), int(items.size()), WidestItem(names, 13));
   if (choice < 0 || !MayLeave(true)) return 0;
   CnfName = names[size_t(choice)].substr(1);
+  CnfDirectory.clear();
 
   ReleaseAllScratchBuffers();
   FreeSetTables();
@@ -280,7 +285,13 @@ std::string EditorCommandLine() {
     command = visual && *visual ? visual : editor && *editor ? editor : "vi";
   }
   // The editor is the user's own command line; the names come from the set
-  // and are quoted for the command interpreter.
+  // and are quoted for the command interpreter. It runs in the set
+  // directory, so a CNF read from elsewhere is named by its full path.
+  if (!CnfDirectory.empty()) {
+    std::string path = DosHostPath(CnfPath());
+    if (path[0] != '/') path = DosCurrentDirectory() + "/" + path;
+    command += " " + DosShellQuote(path);
+  }
   for (const DosDirEntry& e : DosFindFiles(SetDirectory + "*.cnf", false)) {
     command += " " + DosShellQuote(e.name);
     if (int(command.size()) > EditorCommandLimit) break;

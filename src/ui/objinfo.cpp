@@ -161,10 +161,10 @@ void ReadLineN(char* buffer, int n, DosFile* file) {
     }
 }
 
-void ShowCelInfo(const std::string& directory, const std::string& cnfName, int celIndex) {
+void ShowCelInfo(const std::string& directory, const std::string& cnfPath, int celIndex) {
   ReleaseScratchBuffers(1);
   const uint16_t obj = CelTable[celIndex].object;
-  DosFile* file = DosOpen(directory + cnfName, DosReadText);
+  DosFile* file = DosOpen(cnfPath, DosReadText);
   if (!file) {
     TopUpScratchBuffers();
     return;

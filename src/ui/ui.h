@@ -86,7 +86,9 @@ int LoadOtherCnf();
 void RunEditor();
 
 // ---------------------------------------------------------- object info
-void ShowCelInfo(const std::string& directory, const std::string& cnfName, int celIndex);
+// The cel's comment line is read from the CNF at cnfPath; the documents and
+// commands it names are in directory.
+void ShowCelInfo(const std::string& directory, const std::string& cnfPath, int celIndex);
 int ParseCelComment(const char* line, std::string& text, int& columns, int& rows,
                     int& first, int& count);
 void ShowCoordinates(int16_t x, int16_t y);

@@ -25,7 +25,7 @@ archive=$2/frkismi4.lzh
 out_dir=$3
 
 if [ ! -f "$archive" ]; then
-  echo "frkismi4_run: $archive is not there; skipped"
+  echo "frkismi4_run: $archive is not there (configure with -DPUPALO_KISS_SETS=<folder of the sets' archives>); skipped"
   exit 77
 fi
 if ! command -v 7z > /dev/null 2>&1; then

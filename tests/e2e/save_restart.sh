@@ -4,15 +4,24 @@
 # run on the same copy must show the dress where it was saved, and the
 # previous CNF must be kept under the .bak name.
 #
-#   save_restart.sh BINARY SOURCE_DIR OUT_DIR
+# With "archive" the copy is opened from a ZIP archive instead: Save writes
+# demo.cnf into the current directory, and the second run, started as the
+# README says (pupalo ./demo.cnf set.zip), must show the saved dressing.
+#
+#   save_restart.sh BINARY SOURCE_DIR OUT_DIR [archive]
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 BINARY SOURCE_DIR OUT_DIR" >&2
+if [ $# -ne 3 ] && [ $# -ne 4 ]; then
+  echo "usage: $0 BINARY SOURCE_DIR OUT_DIR [archive]" >&2
   exit 2
 fi
 binary=$1
 source_dir=$(cd "$2" && pwd) || exit 2
 out_dir=$3
+mode=${4:-directory}
+if [ "$mode" = archive ] && ! command -v 7z > /dev/null 2>&1; then
+  echo "save_restart: 7z is not installed; skipped"
+  exit 77
+fi
 rm -rf "$out_dir"
 mkdir -p "$out_dir/set" || exit 2
 out_dir=$(cd "$out_dir" && pwd) || exit 2
@@ -59,19 +68,39 @@ fail() {
   failed=1
 }
 
+# run SCRIPT ARGUMENT...: the program in OUT_DIR, FKiSS off.
 run() {
-  (cd "$out_dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PUPALO_SCRIPT=$out_dir/$1 \
-    "$binary" -f "$out_dir/set" > "$out_dir/$1.stdout" 2> "$out_dir/$1.stderr") ||
-    fail "$1 ended with status $?"
+  script=$1
+  shift
+  (cd "$out_dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PUPALO_SCRIPT=$out_dir/$script \
+    TMP=$out_dir/tmp "$binary" -f "$@" > "$out_dir/$script.stdout" 2> "$out_dir/$script.stderr") ||
+    fail "$script ended with status $?"
 }
+mkdir -p "$out_dir/tmp" || exit 2
 
-run save.script
+if [ "$mode" = archive ]; then
+  7z a -tzip "$out_dir/set.zip" "$out_dir"/set/* > "$out_dir/7z.log" 2>&1 || {
+    echo "save_restart: 7z could not make the archive:" >&2
+    cat "$out_dir/7z.log" >&2
+    exit 1
+  }
+  run save.script set.zip
+  [ -f "$out_dir/demo.cnf" ] || fail "Save did not write demo.cnf into the current directory"
+  cmp -s "$source_dir/demo/demo.cnf" "$out_dir/demo.cnf" && fail "demo.cnf was not written"
+  run restart.script ./demo.cnf set.zip
+  cmp -s "$out_dir/saved.png" "$out_dir/restarted.png" ||
+    fail "./demo.cnf set.zip differs from the saved set ($out_dir/saved.png, $out_dir/restarted.png)"
+  [ "$failed" -eq 0 ] && echo "save_restart (archive): passed"
+  exit "$failed"
+fi
+
+run save.script "$out_dir/set"
 cmp -s "$source_dir/demo/demo.cnf" "$out_dir/set/demo.bak" ||
   fail "demo.bak does not hold the previous demo.cnf"
 cmp -s "$source_dir/demo/demo.cnf" "$out_dir/set/demo.cnf" &&
   fail "demo.cnf was not written"
 ls "$out_dir/set" | grep -q '#' && fail "a temporary file was left in the set"
-run restart.script
+run restart.script "$out_dir/set"
 cmp -s "$out_dir/saved.png" "$out_dir/restarted.png" ||
   fail "the restarted set differs from the saved one ($out_dir/saved.png, $out_dir/restarted.png)"
 

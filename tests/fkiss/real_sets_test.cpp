@@ -17,10 +17,10 @@ namespace {
 class RealScriptsTest : public FkissTest {
  protected:
   // Unpacks the archive and runs the readers' passes, which compile the
-  // script; false when the set cannot be had here.
+  // script; false when it cannot be unpacked. The caller has checked that
+  // the sets and 7z are there.
   bool Load(const char* archive, const char* cnf) {
     std::string sets = KissSetsDir();
-    if (sets.empty() || !DosFileExists("/usr/bin/7z")) return false;
     FkissRelease();
     ResetAll();
     ModeFlags &= uint16_t(~ModeWavInternal);
@@ -49,16 +49,18 @@ class RealScriptsTest : public FkissTest {
 TEST_F(RealScriptsTest, ReferencesResolve) {
   const char* sets[][2] = {
       {"kayla.lzh", "kayla.cnf"}, {"aurora.lzh", "AURORA.CNF"}, {"frkismi4.lzh", "frkismi.cnf"}};
+  if (std::string why = RealSetsMissing(); !why.empty()) GTEST_SKIP() << why;
   for (auto& set : sets) {
     SCOPED_TRACE(set[0]);
-    if (!Load(set[0], set[1])) GTEST_SKIP() << "no real sets or no 7z";
+    ASSERT_TRUE(Load(set[0], set[1]));
     EXPECT_TRUE(ModeFlags & ModeFkiss);
     EXPECT_EQ(Out(), "Using fkiss commands\n");
   }
 }
 
 TEST_F(RealScriptsTest, AuroraBlinks) {
-  if (!Load("aurora.lzh", "AURORA.CNF")) GTEST_SKIP() << "no real sets or no 7z";
+  if (std::string why = RealSetsMissing(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(Load("aurora.lzh", "AURORA.CNF"));
   int blink = CelNamed("BLINK.CEL");
   ASSERT_GT(blink, 0);
   uint16_t shown = CelTable[blink].sets;
@@ -78,7 +80,8 @@ TEST_F(RealScriptsTest, AuroraBlinks) {
 }
 
 TEST_F(RealScriptsTest, FrkismiRunsItsLists) {
-  if (!Load("frkismi4.lzh", "frkismi.cnf")) GTEST_SKIP() << "no real sets or no 7z";
+  if (std::string why = RealSetsMissing(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(Load("frkismi4.lzh", "frkismi.cnf"));
   Out();
   RaiseEvent(EventInitialize, 0);
   RaiseEvent(EventBegin, 0);

@@ -209,4 +209,23 @@ TEST_F(CnfWriterTest, ArchiveModeSavesIntoTheCurrentDirectoryToo) {
   }
 }
 
+// Started again with that copy and the archive, the copy is the CNF in use:
+// it is saved in place with its backup, and the work directory is left alone.
+TEST_F(CnfWriterTest, ACnfReadFromBesideTheArchiveIsSavedInPlace) {
+  const std::string here = MakeTempDir();
+  Write("a.cel", OldCel(4, 2, {0x12, 0x34, 0x56, 0x78}));
+  Write("kiss.cnf", "#0 a.cel :0\n$0 1,2\n");
+  WriteFile(here + "kiss.cnf", "#0 a.cel :0\n$0 5,6\n");
+  CnfDirectory = here;
+  LoadAsShown();
+  ArchiveMode = true;
+  EXPECT_EQ(ObjectTable[1].x[0], OriginX + 5) << "read from beside the archive";
+  ObjectTable[1].x[0] += 10;
+  ASSERT_EQ(WriteCnf(OriginX, OriginY), 0);
+  EXPECT_EQ(ReadFile(here + "kiss.cnf"), "#0 a.cel :0\n$0 15,6\n");
+  EXPECT_EQ(ReadFile(here + "kiss.bak"), "#0 a.cel :0\n$0 5,6\n");
+  EXPECT_EQ(Read("kiss.cnf"), "#0 a.cel :0\n$0 1,2\n");
+  EXPECT_FALSE(DosFileExists(dir_ + "kiss.bak"));
+}
+
 }  // namespace

@@ -29,8 +29,8 @@ int Count(const std::string& text, const std::string& what) {
 class RealSetsTest : public SetTest {};
 
 TEST_F(RealSetsTest, LoadWithTheirStatistics) {
+  if (std::string why = RealSetsMissing(); !why.empty()) GTEST_SKIP() << why;
   std::string sets = KissSetsDir();
-  if (sets.empty() || !DosFileExists("/usr/bin/7z")) GTEST_SKIP() << "no real sets or no 7z";
   for (const RealSet& set : RealSetTable) {
     SCOPED_TRACE(set.archive);
     std::string work = MakeTempDir();

@@ -80,13 +80,17 @@ TEST_F(LocateTest, FileArgumentsGiveTheSetDirectoryAndCnf) {
 }
 
 // The work directory is made before the archiver runs; with /bin/true as the
-// command interpreter nothing is unpacked and no archiver is needed.
+// command interpreter nothing is unpacked and no archiver is needed, so the
+// archive only has to be there.
 class WorkDirectoryTest : public StartupTest {
  protected:
   void SetUp() override {
     StartupTest::SetUp();
     SetEnv("COMSPEC", "/bin/true");
+    archive_ = NewDir() + "doll.lzh";
+    WriteFile(archive_, std::string());
   }
+  std::string archive_;
 };
 
 TEST_F(WorkDirectoryTest, TakenNamesAreSkipped) {
@@ -94,7 +98,7 @@ TEST_F(WorkDirectoryTest, TakenNamesAreSkipped) {
   SetEnv("TMP", tmp);
   DosMakeDirectory(tmp + "ZAROVE$0");
   WriteFile(tmp + "ZAROVE$1", std::string("a file takes the name too"));
-  ASSERT_TRUE(Run({"/a0", "doll.lzh"}));
+  ASSERT_TRUE(Run({"/a0", archive_}));
   EXPECT_EQ(WorkDirectory, tmp + "ZAROVE$2");
   EXPECT_EQ(SetDirectory, tmp + "ZAROVE$2/");
   struct stat st;
@@ -107,7 +111,7 @@ TEST_F(WorkDirectoryTest, AfterNineRaisesTheLastNameIsTriedAndFailsCleanly) {
   std::string tmp = NewDir();
   SetEnv("TMP", tmp);
   for (char c = '0'; c <= '9'; ++c) DosMakeDirectory(tmp + "ZAROVE$" + c);
-  EXPECT_FALSE(Run({"/a0", "doll.lzh"}));
+  EXPECT_FALSE(Run({"/a0", archive_}));
   EXPECT_EQ(StopStatus, 1);
   EXPECT_EQ(ConsoleCaptured(StdErr),
             std::string(Sjis("テンポラリディレクトリの作成に失敗しました。\t")) + "'" + tmp + "ZAROVE$9'");
@@ -138,7 +142,7 @@ TEST_F(WorkDirectoryTest, PrefixComesFromOptionWThenTmpTempTmpdir) {
     SetEnv("TMP", pick(row.tmp));
     SetEnv("TEMP", pick(row.temp));
     SetEnv("TMPDIR", pick(row.tmpdir));
-    std::vector<std::string> args = {"/a0", "doll.lzh"};
+    std::vector<std::string> args = {"/a0", archive_};
     if (!row.option.empty()) args.insert(args.begin(), row.option);
     ASSERT_TRUE(Run(args));
     EXPECT_EQ(WorkDirectory, row.expected + "ZAROVE$0");
@@ -149,7 +153,7 @@ TEST_F(WorkDirectoryTest, PrefixComesFromOptionWThenTmpTempTmpdir) {
 TEST_F(WorkDirectoryTest, NoArchiverOnPathStopsWithStatusOne) {
   SetEnv("TMP", NewDir());
   SetEnv("PATH", NewDir());
-  EXPECT_FALSE(Run({"doll.lzh"}));
+  EXPECT_FALSE(Run({archive_}));
   EXPECT_EQ(StopStatus, 1);
   EXPECT_EQ(ConsoleCaptured(StdErr), Sjis("7z,lhasa,lha のどれかにパスを通して下さい。"));
   EXPECT_TRUE(DosDirectoryExists(WorkDirectory)) << "made, and removed at exit";
@@ -157,8 +161,41 @@ TEST_F(WorkDirectoryTest, NoArchiverOnPathStopsWithStatusOne) {
   // Option A names a row without looking for it.
   ResetAll();
   ConsoleCapture(true);
-  EXPECT_TRUE(Run({"/a2", "doll.lzh"}));
+  EXPECT_TRUE(Run({"/a2", archive_}));
   EXPECT_EQ(ConsoleCaptured(StdOut).rfind(">lha ", 0), 0u);
+}
+
+// A dressing saved from an archive lies beside it; named by a path of its
+// own, it is read from there while the set's files come from the archive.
+TEST_F(WorkDirectoryTest, ACnfNamedByAPathThatExistsIsReadFromThere) {
+  const std::string here = NewDir();
+  WriteFile(here + "kiss.cnf", std::string("#\n"));
+  const std::string other = NewDir();
+  WriteFile(other + "x.cnf", std::string("#\n"));
+  const std::string start = DosCurrentDirectory();
+  ASSERT_EQ(DosChangeDirectory(here), 0);
+  const struct { std::vector<std::string> args; bool archive; std::string directory, path; } cases[] = {
+      {{"./kiss.cnf", "@A"}, true, "", "./kiss.cnf"},
+      {{"@A", here + "kiss.cnf"}, true, "", here + "kiss.cnf"},
+      {{"kiss.cnf", "@A"}, true, "", "@W/kiss.cnf"},               // no path: inside the archive
+      {{here + "nothere.cnf", "@A"}, true, "", "@W/nothere.cnf"},  // not there: inside too
+      {{here + "kiss.cnf"}, false, here, here + "kiss.cnf"},
+      {{here, other + "x.cnf"}, false, here, other + "x.cnf"},
+      {{here, other + "x.cnf", here}, false, here, here + "kiss.cnf"},  // the last names the set
+  };
+  for (const auto& c : cases) {
+    ResetAll();
+    SetEnv("TMP", NewDir());
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args)
+      if (a == "@A") a = archive_;
+    EXPECT_TRUE(Run(args)) << args[0];
+    std::string path = c.path;
+    if (path.rfind("@W", 0) == 0) path = WorkDirectory + path.substr(2);
+    EXPECT_EQ(CnfPath(), path) << args[0];
+    EXPECT_EQ(SetDirectory, c.archive ? WorkDirectory + "/" : c.directory) << args[0];
+  }
+  DosChangeDirectory(start);
 }
 
 TEST_F(WorkDirectoryTest, ArchiverCommandLines) {

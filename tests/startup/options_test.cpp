@@ -152,4 +152,78 @@ TEST_F(OptionsTest, SlashBeginsAPathWhenTheArgumentExists) {
   EXPECT_EQ(ModeFlags, InitialModeFlags);
 }
 
+// A mistyped absolute path begins with the letters of some option: /tmp is
+// T, /home is H, /work is W. Naming a set's file, it is still a path.
+TEST_F(OptionsTest, AnAbsolutePathThatIsNotThereIsAPathWhenItNamesASetsFile) {
+  std::string tmp = NewDir();
+  SetEnv("TMP", tmp);
+  const std::string missing = NewDir() + "nope/";
+  ASSERT_EQ(missing.rfind("/tmp/", 0), 0u) << "the directory must begin with /t";
+  const struct { std::string argument; bool goesOn; std::string directory, cnf, err; } cases[] = {
+      {missing + "NOPE.CNF", true, missing, "NOPE.CNF", ""},
+      {missing + "nope.cnf", true, missing, "nope.cnf", ""},
+      {"/home/nobody-pupalo/sets/NOPE.CNF", true, "/home/nobody-pupalo/sets/", "NOPE.CNF", ""},
+      {"/work/nobody-pupalo/x.Cnf", true, "/work/nobody-pupalo/", "x.Cnf", ""},
+      {missing + "doll.LZH", false, "", "", "Can't open " + missing + "doll.LZH\n"},
+      {missing + "doll.zip", false, "", "", "Can't open " + missing + "doll.zip\n"},
+  };
+  for (const auto& c : cases) {
+    ResetAll();
+    ConsoleCapture(true);
+    EXPECT_EQ(Run({c.argument}), c.goesOn) << c.argument;
+    EXPECT_EQ(ConsoleCaptured(StdErr), c.err) << c.argument;
+    EXPECT_EQ(ConsoleCaptured(StdOut), "") << c.argument << ": no usage text";
+    EXPECT_EQ(ModeFlags, InitialModeFlags) << c.argument;
+    EXPECT_EQ(WorkDirectory, "") << c.argument;
+    EXPECT_FALSE(DosExists(tmp + "ZAROVE$0")) << c.argument << ": no work directory";
+    if (c.goesOn) {
+      EXPECT_EQ(SetDirectory, c.directory) << c.argument;
+      EXPECT_EQ(CnfName, c.cnf) << c.argument;
+    } else {
+      EXPECT_EQ(StopStatus, 1) << c.argument;
+    }
+  }
+}
+
+TEST_F(OptionsTest, OptionsWhoseValueIsAPathStayOptions) {
+  const struct { std::string argument; const std::string* setting; std::string value; } cases[] = {
+      {"/w/tmp/work", &WorkDirectory, "/tmp/work"},
+      {"/editor=/usr/bin/vim", &EditorCommand, "/usr/bin/vim"},
+      {"/pcm=/usr/bin/aplay", &PcmPlayer, "/usr/bin/aplay"},
+  };
+  for (const auto& c : cases) {
+    ResetAll();
+    ConsoleCapture(true);
+    EXPECT_TRUE(Run({c.argument})) << c.argument;
+    EXPECT_EQ(*c.setting, c.value) << c.argument;
+    EXPECT_EQ(ConsoleCaptured(StdErr), "") << c.argument;
+  }
+}
+
+TEST_F(OptionsTest, AWordOnTheCommandLineThatIsNoOptionIsNamed) {
+  const struct { std::string argument, err; } cases[] = {
+      {"/b", "Unknown option: /b\n"},
+      {"-zoom", "Unknown option: -zoom\n"},
+      {"/nobody-pupalo/dir", "No such file, nor an option: /nobody-pupalo/dir\n"},
+      {"/", ""},   // an empty option text, as before
+      {"/tmp/nobody-pupalo", ""},   // T: still an option
+  };
+  for (const auto& c : cases) {
+    ResetAll();
+    ConsoleCapture(true);
+    EXPECT_TRUE(Run({c.argument})) << c.argument;
+    EXPECT_EQ(ConsoleCaptured(StdErr), c.err) << c.argument;
+  }
+
+  // The options file stays silent about its stray words.
+  ResetAll();
+  ConsoleCapture(true);
+  std::string bin = NewDir();
+  program_ = bin + "pupalo";
+  WriteFile(bin + "pupalo.cfg", std::string("/b -zoom /s\n"));
+  EXPECT_TRUE(Run({}));
+  EXPECT_EQ(ModeFlags, InitialModeFlags | ModeHideCursorDrag);
+  EXPECT_EQ(ConsoleCaptured(StdErr), "");
+}
+
 }  // namespace

@@ -21,12 +21,14 @@ namespace {
 struct Child {
   pid_t pid = -1;
   std::string out;  // file receiving standard output
+  std::string err;  // file receiving the error stream
 };
 
 Child Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
             const std::string& dir) {
   Child child;
   child.out = dir + "stdout.txt";
+  child.err = dir + "stderr.txt";
   std::map<std::string, std::string> all;
   for (char** e = environ; *e; ++e) {
     const char* eq = std::strchr(*e, '=');
@@ -46,6 +48,7 @@ Child Start(const std::vector<std::string>& args, const std::map<std::string, st
   if (child.pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     if (!freopen(child.out.c_str(), "w", stdout)) _exit(126);
+    if (!freopen(child.err.c_str(), "w", stderr)) _exit(126);
     execve(PUPALO_BINARY, argv.data(), envp.data());
     _exit(127);
   }
@@ -102,6 +105,48 @@ std::vector<ArchiveMember> TinySet() {
   return {{"kiss.cnf", "(448,320)\n%pal.kcf\n#0 a.cel *0 :0\n$0 0,0\n"},
           {"a.cel", cel},
           {"pal.kcf", std::string(320, '\x11')}};
+}
+
+// What the user named and the program could not find is what it says; the
+// CNF of the current directory is never opened in its place.
+TEST_F(ProgramTest, WhatCannotBeFoundIsNamedAndEndsWithStatusOne) {
+  const std::string missing = NewDir() + "nope/";
+  const struct { std::vector<std::string> args; bool setHere; std::string err; } cases[] = {
+      {{missing + "NOPE.CNF"}, true, "Can't open " + missing + "NOPE.CNF\n"},
+      {{missing + "doll.LZH"}, true, "Can't open " + missing + "doll.LZH\n"},
+      {{}, false, "No CNF file in @HERE@\n"},
+  };
+  for (const auto& c : cases) {
+    std::string here = NewDir();
+    if (c.setHere)
+      for (const ArchiveMember& m : TinySet()) WriteFile(here + m.name, m.data);
+    Child child = Start(c.args, env_, here);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(child, status)) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << c.err;
+    std::string expected = c.err;
+    if (size_t at = expected.find("@HERE@"); at != std::string::npos) expected.replace(at, 6, here);
+    EXPECT_NE(ReadFile(child.err).find(expected), std::string::npos) << ReadFile(child.err);
+    EXPECT_EQ(ReadFile(child.out).find("Configuration file"), std::string::npos)
+        << "no set was opened: " << ReadFile(child.out);
+    EXPECT_FALSE(DosExists(here + "shown.png")) << "no window was shown";
+  }
+}
+
+TEST_F(ProgramTest, AnArchiveWithoutACnfIsNamed) {
+  if (!HaveProgram("7z")) GTEST_SKIP() << "7z is not on PATH";
+  env_["TMP"] = NewDir();
+  std::vector<ArchiveMember> noCnf = TinySet();
+  noCnf.erase(noCnf.begin());
+  WriteFile(dir_ + "set.zip", MakeZip(noCnf));
+  Child child = Start({"set.zip"}, env_, dir_);
+  int status = 0;
+  ASSERT_TRUE(WaitForEnd(child, status)) << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadFile(child.err).find("No CNF file in set.zip\n"), std::string::npos)
+      << ReadFile(child.err);
 }
 
 TEST_F(ProgramTest, WorkDirectoryIsGoneAfterANormalEnd) {

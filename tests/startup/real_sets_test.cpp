@@ -9,9 +9,8 @@ namespace {
 using RealSetsTest = StartupTest;
 
 TEST_F(RealSetsTest, EachArchiveUnpacksThrough7zAndHasACnf) {
+  if (std::string why = RealSetsMissing(); !why.empty()) GTEST_SKIP() << why;
   std::string sets = KissSetsDir();
-  if (sets.empty()) GTEST_SKIP() << "no kiss-sets folder";
-  if (!HaveProgram("7z")) GTEST_SKIP() << "7z is not on PATH";
   for (const char* archive : {"sk_kimux.lzh", "kayla.lzh", "aurora.lzh", "frkismi4.lzh"}) {
     ResetAll();
     ConsoleCapture(true);

@@ -74,6 +74,19 @@ std::string KissSetsDir() {
   return "";
 }
 
+std::string RealSetsMissing() {
+#ifdef PUPALO_KISS_SETS
+  const std::string configured = PUPALO_KISS_SETS;
+#else
+  const std::string configured;
+#endif
+  if (KissSetsDir().empty())
+    return "no doll sets in '" + configured +
+           "' (configure with -DPUPALO_KISS_SETS=<folder of the sets' archives>)";
+  if (std::system("command -v 7z >/dev/null 2>&1") != 0) return "7z is not on PATH";
+  return "";
+}
+
 bool ReadIndexedPng(const std::string& path, IndexedPicture& picture) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;

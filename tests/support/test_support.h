@@ -15,8 +15,12 @@ std::string ReadFile(const std::string& path);
 // Puts the fake machine and the program's set data back to their start.
 void ResetAll();
 
-// The folder of real doll sets, or "" when it is not there.
+// The folder of real doll sets (the CMake cache variable PUPALO_KISS_SETS),
+// or "" when it is not there.
 std::string KissSetsDir();
+// Why the real doll sets cannot be unpacked here, for GTEST_SKIP: the folder
+// is missing or 7z is not on PATH; "" when they can.
+std::string RealSetsMissing();
 
 // An indexed PNG as the snapshot writer writes it: colour indices, and the
 // palette with its red, green and blue.

@@ -57,7 +57,7 @@ TEST_F(MainLoopTest, ClosingTheWindowEndsTheLoop) {
   Start();
   FakeRequestQuit();
   RunMainLoop();
-  SUCCEED();
+  EXPECT_FALSE(FakeIdleLimitReached()) << "the loop ran on after the window was closed";
 }
 
 TEST_F(MainLoopTest, TabCyclesTheRightButtonModes) {

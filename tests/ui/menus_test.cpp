@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,7 @@ class MenuSetTest : public ::testing::Test {
   void Start(const std::string& script) {
     scene::ResetInteraction();
     scene::StartScript(script);
+    if (emsPages_ > 0) FakeSetEmsPages(emsPages_);
     MouseStart();
     ConsoleCapture(true);
     dir_ = MakeTempDir();
@@ -99,6 +101,7 @@ class MenuSetTest : public ::testing::Test {
     WriteFile(dir_ + "a.cel", OldCel(4, 2, {0x12, 0x34, 0x56, 0x78}));
     WriteFile(dir_ + "kiss.cnf", KissCnf);
     WriteFile(dir_ + "other.cnf", "#0 a.cel :0 2\n$4 5,5\n$0 *\n$0 7,7\n");
+    if (moreFiles_) moreFiles_();
     ASSERT_EQ(EmsDetect(), 0);
     StoreHandle = EmsAllocate(1);
     ASSERT_EQ(CountCelFiles(), 0);
@@ -121,6 +124,8 @@ class MenuSetTest : public ::testing::Test {
   static constexpr const char* KissCnf = "#0 a.cel :0 1\n#1 a.cel :0 1\n$2 10,20 30,40\n$3 50,60 70,80\n";
   ObjectRecord& Object(int number) { return ObjectTable[ObjectIndex[number]]; }
   std::string dir_;
+  int emsPages_ = 0;   // the machine's expanded memory, when not the default
+  std::function<void()> moreFiles_;   // written into dir_ before the first load
 };
 
 // Layout on a 640 x 400 screen puts the 448 x 320 play area at (96, 40).
@@ -181,10 +186,13 @@ TEST_F(MenuSetTest, RestorePositionsReadsTheCurrentSetBack) {
 }
 
 TEST_F(MenuSetTest, LoadsAnotherCnfOrTheOneInUseAgain) {
-  // Items: "*kiss.cnf", " other.cnf".
+  // Items: "*kiss.cnf", " other.cnf". The list is the set directory's, also
+  // when the CNF in use was read from elsewhere.
   Start(Choose(1));
+  CnfDirectory = MakeTempDir();
   EXPECT_EQ(LoadOtherCnf(), 0);
   EXPECT_EQ(CnfName, "other.cnf");
+  EXPECT_EQ(CnfPath(), dir_ + "other.cnf");
   EXPECT_EQ(SetMask, 0x5);
   EXPECT_EQ(CurrentSet, 0);
   EXPECT_EQ(Object(0).x[0], 96 + 5);
@@ -207,6 +215,62 @@ TEST_F(MenuSetTest, LoadsAnotherCnfOrTheOneInUseAgain) {
   WriteFile(dir_ + "other.cnf", "#0 a.cel :0\n$0 1 2\n");
   EXPECT_EQ(LoadOtherCnf(), 1);
   EXPECT_NE(ConsoleCaptured(StdErr).find("\a\n"), std::string::npos);
+}
+
+TEST_F(MenuSetTest, ASetWithoutASetLineInTheNextCnfStartsFromGroupZero) {
+  // kiss.cnf gives set 1 group 3; third.cnf uses set 1 without a line for it.
+  Start(Choose(2));
+  WriteFile(dir_ + "third.cnf", "#0 a.cel :0 1\n$5 5,5\n");
+  ASSERT_EQ(SetPalette[1], 3);
+  ASSERT_EQ(LoadOtherCnf(), 0);
+  ASSERT_EQ(CnfName, "third.cnf");
+  EXPECT_EQ(SetPalette[1], 0);
+  ASSERT_EQ(WriteCnf(ViewOrigin.x, ViewOrigin.y), 0);
+  EXPECT_EQ(ReadFile(dir_ + "third.cnf"), "#0 a.cel :0 1\n$5 5,5\n$0 5,5\n");
+}
+
+// The lines a terminal shows for what the program wrote to it: a line end
+// starts a new line, cursor-up with erase-line takes the last line back.
+std::vector<std::string> TerminalLines(const std::string& written) {
+  static const std::string EraseLineAbove = "\x1b[1A\x1b[K";
+  std::vector<std::string> lines;
+  std::string current;
+  for (size_t i = 0; i < written.size(); ++i) {
+    if (written.compare(i, EraseLineAbove.size(), EraseLineAbove) == 0) {
+      if (current.empty() && !lines.empty()) lines.pop_back();
+      current.clear();
+      i += EraseLineAbove.size() - 1;
+    } else if (written[i] == '\n') {
+      lines.push_back(current);
+      current.clear();
+    } else if (written[i] != '\a') {
+      current += written[i];
+    }
+  }
+  if (!current.empty()) lines.push_back(current);
+  return lines;
+}
+
+TEST_F(MenuSetTest, AStoreThatRunsOutIsRestartedAndOnlyItsOwnLineIsErased) {
+  // One page of expanded memory: big.cel (16380 bytes) fits into it only
+  // from offset 0, once the store no longer holds kiss.cnf's cel; the
+  // missing cel makes the second pass print lines of its own.
+  emsPages_ = 1;
+  moreFiles_ = [this] {
+    WriteFile(dir_ + "big.cnf", "#0 missing.cel :0\n#1 big.cel :0\n$0 0,0 0,0\n");
+    WriteFile(dir_ + "big.cel", OldCel(104, 315, std::vector<uint8_t>(52 * 315, 0x11)));
+  };
+  Start(Choose(0));
+  ASSERT_EQ(LoadOtherCnf(), 0) << ConsoleCaptured(StdErr);
+  ASSERT_EQ(CnfName, "big.cnf");
+  EXPECT_EQ(CelCount, 2) << "big.cel is loaded";
+
+  const std::string written = ConsoleCaptured(StdErr);
+  const std::vector<std::string> lines = TerminalLines(written);
+  ASSERT_GE(lines.size(), 2u) << written;
+  EXPECT_EQ(lines.back(), "Ignoring the unloaded cells.") << written;
+  EXPECT_EQ(lines[lines.size() - 2], "'" + dir_ + "missing.cel' Open error!") << written;
+  for (const std::string& line : lines) EXPECT_NE(line, "EMS not enough") << written;
 }
 
 TEST(MenuListTest, DocumentListLeavesOutTheSetsOwnFilesAndStopsAt24) {
@@ -244,6 +308,9 @@ TEST(MenuListTest, CnfListMarksTheOneInUse) {
   for (const char* name : {"b.cnf", "KISS.CNF", "a.Cnf", "notes.txt"}) WriteFile(SetDirectory + name, "x");
   CnfName = "kiss.cnf";
   EXPECT_EQ(CnfMenuItems(), (std::vector<std::string>{" a.Cnf", " b.cnf", "*KISS.CNF"}));
+  CnfDirectory = MakeTempDir();
+  EXPECT_EQ(CnfMenuItems(), (std::vector<std::string>{" a.Cnf", " b.cnf", " KISS.CNF"}))
+      << "the CNF in use was read from elsewhere";
 }
 
 TEST(MenuListTest, EditorLineQuotesTheNamesAndStopsPastTheLimit) {
@@ -266,6 +333,13 @@ TEST(MenuListTest, EditorLineQuotesTheNamesAndStopsPastTheLimit) {
   EXPECT_GT(line.size(), 118u);
   EXPECT_LT(line.size(), 118u + 13u) << "the name that crossed the limit is the last";
   EXPECT_EQ(line.substr(line.size() - 11), "'set17.cnf'");
+
+  // The editor runs in the set directory: a CNF read from elsewhere is
+  // named by its full path, first.
+  CnfDirectory = MakeTempDir();
+  CnfName = "saved.cnf";
+  EditorCommand = "ed";
+  EXPECT_EQ(EditorCommandLine().rfind("ed '" + CnfDirectory + "saved.cnf' 'a b.cnf' ", 0), 0u);
 }
 
 }  // namespace

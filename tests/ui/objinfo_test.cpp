@@ -135,7 +135,7 @@ TEST(ShowCelInfo, UnreadableCnfShowsNothingAndGivesTheBufferBack) {
   int cel = scene::AddSolidCel(1, 10, 10, 9);
   CelTable[cel].line = 1;
   ASSERT_EQ(ScratchBufferCount, 10);
-  ShowCelInfo(MakeTempDir(), "missing.cnf", cel);
+  ShowCelInfo(MakeTempDir(), MakeTempDir() + "missing.cnf", cel);
   EXPECT_EQ(ScratchBufferCount, 10);
 }
 
@@ -156,7 +156,7 @@ TEST(ShowCelInfo, CommandOfAnAnnotationRunsInTheSetDirectoryWhenAllowed) {
   ModeFlags |= ModeAnnotations;
   SetPointer(320, 200);
   std::string home = DosCurrentDirectory();
-  ShowCelInfo(dir, "set.cnf", cel);
+  ShowCelInfo(dir, dir + "set.cnf", cel);
   EXPECT_EQ(ReadFile(dir + "log"), dir.substr(0, dir.size() - 1) + "\n");
   EXPECT_EQ(DosCurrentDirectory(), home);
   EXPECT_FALSE(MachineQuitRequested());
@@ -187,7 +187,7 @@ TEST(ShowCelInfo, QuestionAfterARightClickWaitsForTheButtonToComeUp) {
     GetPointer(x, y);
   }
   ASSERT_TRUE(RightButtonDown());
-  ShowCelInfo(dir, "set.cnf", cel);
+  ShowCelInfo(dir, dir + "set.cnf", cel);
   EXPECT_EQ(ReadFile(dir + "log"), "ran\n");
   MouseStop();
   scene::EndScript();

@@ -20,6 +20,7 @@ void FakeReset() {
   FakePendingMs = 0;
   FakeIdleWaits = 0;
   FakeTitleText = "Pupaloo";
+  FakeGaveUpWaiting = false;
   ConsoleCapture(false);
 }
 
@@ -71,6 +72,7 @@ void FakeHoldKey(int which, bool held) {
   VmKeyHold(which, held);
 }
 void FakeRequestQuit() { VmRequestQuit(); }
+bool FakeIdleLimitReached() { return FakeGaveUpWaiting; }
 
 void FakeAdvanceClock(uint32_t ms) {
   FakeIdleWaits = 0;

@@ -44,6 +44,9 @@ void FakePushKey(int code);                      // a character code into the ke
 void FakeHoldKey(int which, bool held);          // 1 ROLL UP, 2 ROLL DOWN, 3 SHIFT
 void FakeRequestQuit();
 std::string FakeTitle();                         // the window title the program set
+// True once the machine closed the window itself because nothing happened
+// (see above): a loop that ended only through it ignored what it was sent.
+bool FakeIdleLimitReached();
 
 // Clock: milliseconds that MachinePoll will find elapsed.
 void FakeAdvanceClock(uint32_t ms);

@@ -28,6 +28,7 @@ bool Deliver() {
 
 uint32_t FakePendingMs = 0;
 long FakeIdleWaits = 0;
+bool FakeGaveUpWaiting = false;
 
 bool MachineStart(int, char**) {
   FakeReset();
@@ -48,6 +49,7 @@ void MachineWait() {
   } else if (++FakeIdleWaits >= IdleWaitLimit) {
     fprintf(stderr, "fake machine: %ld waits without input, closing the window\n", FakeIdleWaits);
     FakeIdleWaits = 0;
+    FakeGaveUpWaiting = true;
     VmEndProgram();
   }
 }

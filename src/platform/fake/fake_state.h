@@ -6,3 +6,4 @@
 extern uint32_t FakePendingMs;  // clock advanced by the test, not yet delivered
 extern long FakeIdleWaits;      // MachineWait calls since the last input
 extern std::string FakeTitleText;    // MachineSetTitle's last text
+extern bool FakeGaveUpWaiting;  // the idle limit closed the window
