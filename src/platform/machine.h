@@ -45,6 +45,10 @@ bool MachineTakeCloseRequest();     // true once per request; clears it
 // nothing, from now on.
 void MachineEndProgram();
 
+// A file dropped onto the window (or by the script's drop), oldest first;
+// false when none is waiting.
+bool MachineTakeDroppedFile(std::string& path);
+
 // The window's title; in a scripted run "title: TEXT" is printed whenever
 // it changes.
 void MachineSetTitle(const std::string& text);

@@ -3,6 +3,7 @@
 // while it has something to ask first, and otherwise ends it at once; once
 // ended, the keyboard answers ESC from then on.
 #include <deque>
+#include <string>
 
 #include "platform/common/vm.h"
 #include "platform/common/vm_devices.h"
@@ -16,6 +17,7 @@ std::deque<int> keyBuffer;
 bool quitRequested = false;
 bool closeRequested = false;
 bool closeAsks = false;
+std::deque<std::string> droppedFiles;
 
 }  // namespace
 
@@ -24,6 +26,7 @@ void VmResetKeyboard() {
   quitRequested = false;
   closeRequested = false;
   closeAsks = false;
+  droppedFiles.clear();
 }
 
 void VmKeyPush(int code) { keyBuffer.push_back(code); }
@@ -59,3 +62,12 @@ bool MachineTakeCloseRequest() {
 }
 
 void MachineEndProgram() { VmEndProgram(); }
+
+void VmDropFile(const std::string& path) { droppedFiles.push_back(path); }
+
+bool MachineTakeDroppedFile(std::string& path) {
+  if (droppedFiles.empty()) return false;
+  path = droppedFiles.front();
+  droppedFiles.pop_front();
+  return true;
+}

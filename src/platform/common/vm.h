@@ -18,6 +18,8 @@ void VmKeyHold(int which, bool held);
 // what it becomes); VmEndProgram ends the program whatever it would ask.
 void VmRequestQuit();
 void VmEndProgram();
+// A file dropped onto the window (MachineTakeDroppedFile hands it over).
+void VmDropFile(const std::string& path);
 bool VmQuitRequested();
 bool VmKeyBufferEmpty();
 // The program's pointer as it last told us (MouseSyncPosition).
