@@ -2,7 +2,7 @@
 // each under the directory named on the command line:
 //
 //   g++ -std=c++20 -O2 -o /tmp/make_test_sets tools/make_test_sets.cpp
-//   mkdir -p tests/e2e/sets/{odd4,pal8,big,events,asks,edges}
+//   mkdir -p tests/e2e/sets/{odd4,pal8,big,events,asks,edges,wide,dark}
 //   /tmp/make_test_sets tests/e2e/sets/
 //
 // Every picture is a pattern in which each column or band has a colour of
@@ -352,6 +352,50 @@ bool MakeEdges(const std::string& dir) {
     return ok;
 }
 
+// A play area of 1700 x 700, wider than any screen and taller than 480
+// lines, with the rulers of the big set and a block to carry across it.
+bool MakeWide(const std::string& dir) {
+    bool ok = Save(dir + "pal.kcf", OldPalette(WheelColour));
+    ok &= Save(dir + "hrule.cel", OldCel(1700, 8, [](int x, int) { return x / 16 % 12 + 1; }, 13));
+    ok &= Save(dir + "vrule.cel", HeaderCel4(8, 700, 0, 0, [](int, int y) { return y / 16 % 12 + 1; }, 13));
+    ok &= Save(dir + "block.cel", HeaderCel4(40, 40, 0, 0, [](int x, int y) {
+                   return x < 4 || y < 4 || x > 35 || y > 35 ? 13 : 11;
+               }, 0));
+    ok &= SaveText(dir + "wide.cnf",
+                   "; A play area of 1700 x 700 with rulers of 16-pixel bands along its\n"
+                   "; edges and a block near its left end.\n"
+                   "%pal.kcf\n"
+                   "(1700,700)\n"
+                   "[5\n"
+                   "#0 hrule.cel :0\n"
+                   "#1 hrule.cel :0\n"
+                   "#2 vrule.cel :0\n"
+                   "#3 vrule.cel :0\n"
+                   "#4 block.cel :0\n"
+                   "$0 0,100 0,692 0,0 1692,0 20,300\n");
+    return ok;
+}
+
+// A 256-colour palette whose last entry is nearly black and whose first is
+// light grey, under an 8-bit cel of every colour in between: the cursor's
+// body (entry 255) and outline (entry 0) would vanish on such a screen.
+bool MakeDark(const std::string& dir) {
+    bool ok = Save(dir + "dark.kcf", Palette24(256, 1, [](int, int i) -> Rgb {
+                   if (i == 0) return {200, 200, 200};
+                   if (i == 255) return {16, 16, 24};
+                   return {i, (i * 3) % 256, 255 - i};
+               }));
+    ok &= Save(dir + "ramp.cel", HeaderCel8(254, 60, 0, 0, [](int x, int) { return x + 1; }));
+    ok &= SaveText(dir + "dark.cnf",
+                   "; A 256-colour palette that ends in a dark colour.\n"
+                   "%dark.kcf\n"
+                   "(320,200)\n"
+                   "[255\n"
+                   "#0 ramp.cel :0\n"
+                   "$0 30,70\n");
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -367,5 +411,7 @@ int main(int argc, char** argv) {
     ok &= MakeEvents(out + "events/");
     ok &= MakeAsks(out + "asks/");
     ok &= MakeEdges(out + "edges/");
+    ok &= MakeWide(out + "wide/");
+    ok &= MakeDark(out + "dark/");
     return ok ? 0 : 1;
 }

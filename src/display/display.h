@@ -74,6 +74,10 @@ int DrawWrappedText(char* text, int& x, int& y, int left, int top, int right, in
 
 // --------------------------------------------------------------- scrolling
 void ScrollView(int direction);
+// One 16-pixel step in that direction, the pointer left where it is (the
+// mouse wheel, an object carried against an edge); false when the view
+// cannot go that way.
+bool ScrollViewStep(int direction);
 void CopyScreenRect(int x1, int y1, int x2, int y2, int tx, int ty);
 
 // Every display variable above back to its start-up value (for tests and a

@@ -28,6 +28,17 @@ void PlaceAxis(uint16_t screen, uint16_t set, int16_t& origin, int16_t& end, uin
 }
 
 bool IsDigit(uint16_t command) { return command >= '0' && command <= '9'; }
+bool IsWheel(uint16_t command) { return command == WheelUpCode || command == WheelDownCode; }
+
+// A notch of the wheel scrolls a set larger than the screen by one step;
+// with SHIFT, sideways.
+void WheelScroll(uint16_t command) {
+  const bool sideways = KeyHeld(3) != 0;
+  if (command == WheelUpCode)
+    ScrollViewStep(sideways ? 1 : 4);
+  else
+    ScrollViewStep(sideways ? 2 : 8);
+}
 
 void NextRightButtonMode() {
   switch (ModeFlags & (ModeRightComment | ModeRightInfo)) {
@@ -134,6 +145,8 @@ uint16_t Dispatch(uint16_t command, int16_t x, int16_t y, bool& broken) {
     case '/': TogglePanel(); break;
     case 'E':
     case 'e': RunEditor(); break;
+    case WheelUpCode:
+    case WheelDownCode: WheelScroll(command); break;
     default:
       if (IsDigit(command)) {
         if (KeyHeld(3))
@@ -257,11 +270,12 @@ void RunMainLoop() {
       ShowCursorAt(px, py);
     }
     // Keys typed ahead of anything but a digit are dropped (and cancel an
-    // ESC among them); digits typed ahead run in the following turns. Once
+    // ESC among them); digits (and notches of the wheel) typed ahead run in
+    // the following turns. Once
     // the window is closed the keyboard reports ESC for good, so flushing
     // would never finish: the loop just ends.
     if (MachineQuitRequested() || broken) break;
-    if (!IsDigit(command))
+    if (!IsDigit(command) && !IsWheel(command))
       while (KeyWaiting()) {
         ReadKey();
         command = 0;
