@@ -70,6 +70,7 @@ test: test-fast bench-smoke test-fuzz test-asan
 
 bench: build
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+	@bench/idle_cpu.sh $(BUILD)/pupalo 20 || [ $$? -eq 77 ]
 
 # The benchmarks once, briefly, only to see that they still run.
 bench-smoke: build

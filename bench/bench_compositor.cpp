@@ -56,7 +56,9 @@ void BuildBenchScene() {
   CelTable = static_cast<CelRecord*>(MemAlloc(sizeof(CelRecord) * CelCount));
   std::memset(ObjectTable, 0, sizeof(ObjectRecord) * ObjectCount);
   std::memset(CelTable, 0, sizeof(CelRecord) * CelCount);
-  CelTable[0] = {0, 0, 0, 0, 210, 40, 0, 0, 4, 0, 0, 0};  // the panel, hidden
+  CelTable[0].width = 210;  // the panel, hidden
+  CelTable[0].height = 40;
+  CelTable[0].bitsPerPixel = 4;
 
   std::vector<std::vector<uint8_t>> images;
   uint32_t cursor = 0;
@@ -117,7 +119,8 @@ void PaintBackToFront(int x, int y, int w, int h, std::vector<uint8_t>& frame) {
           const int v = col % 2 ? b & 15 : b >> 4;
           colour = v ? (PaletteBase[cel.palette] - 1 + v) & 0xFF : 0;
         } else {
-          colour = pixels[row * rowBytes + col];
+          const int v = pixels[row * rowBytes + col];
+          colour = v ? (PaletteBase[cel.palette] - 1 + v) & 0xFF : 0;
         }
         if (colour) frame[size_t(cy + row - y) * w + (cx + col - x)] = uint8_t(colour);
       }

@@ -1,26 +1,98 @@
 #!/bin/sh
-# How much processor an idle viewer uses: runs the demo set under a virtual
-# X server for a while without any input and reports its CPU time as a
-# share of one core.
+# What an idle viewer costs, under a virtual X server: processor time as a
+# share of one core and wake-ups a second (voluntary context switches of all
+# its threads), for
+#   - a set without FKiSS, left alone;
+#   - a set with FKiSS timers (the demo doll blinks), left alone;
+#   - the set without FKiSS at scale 2 while the pointer moves continuously
+#     over it (xdotool, about 100 moves a second).
 #
 #   bench/idle_cpu.sh [BINARY] [SECONDS]
+#
+# SET_PLAIN and SET_TIMERS name other sets. Goals: idle without timers at
+# most 0.5% of a core and 10 wake-ups a second; with timers, wake-ups only at
+# their deadlines (the demo's two timers fire about once a second together).
 set -e
 binary=${1:-build/pupalo}
-seconds=${2:-10}
+seconds=${2:-20}
 here=$(cd "$(dirname "$0")/.." && pwd)
-command -v Xvfb >/dev/null || { echo "idle_cpu: Xvfb is not installed" >&2; exit 77; }
+plain=${SET_PLAIN:-$here/tests/e2e/sets/pal8/pal8.cnf}
+timers=${SET_TIMERS:-$here/demo}
+for tool in Xvfb xdotool; do
+  command -v "$tool" > /dev/null || { echo "idle_cpu: $tool is not installed" >&2; exit 77; }
+done
 
-display=:$(( $$ % 200 + 300 ))
-Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+display=:$(($$ % 200 + 300))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
 xvfb=$!
-trap 'kill $viewer $xvfb 2>/dev/null || true' EXIT
+viewer=
+mover=
+trap 'kill $mover $viewer $xvfb 2> /dev/null || true' EXIT
+export DISPLAY=$display
 sleep 1
-DISPLAY=$display SDL_AUDIODRIVER=dummy "$binary" "${SET:-$here/demo}" >/dev/null 2>&1 &
-viewer=$!
-sleep 2   # let it load and lay the set out
 ticks=$(getconf CLK_TCK)
-before=$(awk '{print $14 + $15}' /proc/$viewer/stat)
-sleep "$seconds"
-after=$(awk '{print $14 + $15}' /proc/$viewer/stat)
-awk -v a="$after" -v b="$before" -v t="$ticks" -v s="$seconds" \
-  'BEGIN { printf "idle viewer: %.2f%% of one core over %d s\n", (a - b) * 100 / t / s, s }'
+
+# Processor ticks, voluntary switches of every thread of process $1, and
+# those of its main thread alone (the rest are the renderer's and the audio
+# output's: under Xvfb the renderer is Mesa's software one, whose worker
+# threads all wake for every frame presented).
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+switches() { cat /proc/"$1"/task/*/status 2> /dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+main_switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/task/$1/status"; }
+
+start() {
+  PUPALO_SCALE=$1 SDL_AUDIODRIVER=dummy "$binary" "$2" > /dev/null 2>&1 &
+  viewer=$!
+  sleep 3   # let it load, lay the set out and settle
+}
+
+stop() {
+  kill "$viewer" 2> /dev/null || true
+  wait "$viewer" 2> /dev/null || true
+  viewer=
+}
+
+# measure LABEL: over $seconds, as one line.
+measure() {
+  cpu0=$(cpu_ticks "$viewer")
+  sw0=$(switches "$viewer")
+  main0=$(main_switches "$viewer")
+  sleep "$seconds"
+  cpu1=$(cpu_ticks "$viewer")
+  sw1=$(switches "$viewer")
+  main1=$(main_switches "$viewer")
+  awk -v l="$1" -v c="$((cpu1 - cpu0))" -v w="$((sw1 - sw0))" -v m="$((main1 - main0))" \
+    -v t="$ticks" -v s="$seconds" 'BEGIN {
+      printf "%-30s %6.2f%% of one core %7.1f wake-ups/s (main thread %.1f) over %d s\n",
+             l, c * 100 / t / s, w / s, m / s, s }'
+}
+
+start 1 "$plain"
+measure "idle, set without FKiSS:"
+stop
+
+start 1 "$timers"
+measure "idle, set with FKiSS timers:"
+stop
+
+start 2 "$plain"
+window=$(xdotool search --onlyvisible --name '^Pupaloo$' | head -n 1)
+xdotool mousemove --window "$window" 400 400
+# One xdotool for all the moves: 40 pixels to the right and back, in steps
+# of 4, each after 10 ms.
+moves=$((seconds * 100 + 300))
+i=0
+steps=
+while [ "$i" -lt "$moves" ]; do
+  if [ $((i / 10 % 2)) -eq 0 ]; then steps="$steps mousemove_relative -- 4 0 sleep 0.01"
+  else steps="$steps mousemove_relative -- -4 0 sleep 0.01"; fi
+  i=$((i + 1))
+done
+# shellcheck disable=SC2086  # the words of the chain
+xdotool $steps &
+mover=$!
+sleep 1
+measure "pointer moving, scale 2:"
+kill "$mover" 2> /dev/null || true
+mover=
+stop

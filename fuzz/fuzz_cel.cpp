@@ -1,8 +1,8 @@
 // The cel reader on one .CEL file named by two cel lines (the second shares
-// the first's image), then the view laid out so that the compositor draws it.
+// the first's image), then the view laid out so that the compositor of the
+// screen the set gets (8-bit, or true colour for a 32-bit cel) draws it.
 #include "display/display.h"
 #include "harness.h"
-#include "display/display.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "ui/ui.h"
@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (FuzzLoadSet("fuzzcel.cnf")) {
     ScreenWidth = 640;
     ScreenHeight = 480;
+    SetSceneDepth(ChooseSceneDepth());
     SetUpPanel();
     LayoutView();
     SwitchSet(1);

@@ -109,6 +109,9 @@ SEEDS = {
         'kiss4.cel': kiss_cel(4, 7, 2, -3, 5),
         'kiss8.cel': kiss_cel(8, 6, 4, 2, 1),
         'kiss32.cel': kiss_cel(32, 2, 2, data=bytes(16)),
+        'alpha32.cel': kiss_cel(32, 3, 2, data=bytes([10, 20, 30, 128, 1, 2, 3, 0, 9, 9, 9, 255] * 2)),
+        'short32.cel': kiss_cel(32, 4, 4, data=bytes(20)),
+        'depth24.cel': kiss_cel(24, 2, 2, data=bytes(12)),
         'badmark.cel': kiss_cel(8, 2, 2, mark=33),
         'short.cel': kiss_cel(8, 300, 200)[:100],
         'wide.cel': kiss_cel(8, 700, 1),
@@ -120,6 +123,8 @@ SEEDS = {
         'kiss256.kcf': kiss_palette(24, 256, 1),
         'badmark.kcf': kiss_palette(12, 16, 1, mark=17),
         'short.kcf': kiss_palette(24, 16, 10)[:50],
+        'groups11.kcf': kiss_palette(24, 16, 11),
+        'colours257.kcf': kiss_palette(24, 257, 2),
     },
     'wav': {
         'mono8.wav': wav(),
@@ -155,6 +160,24 @@ SEEDS = {
                   b''.join(b'line %d with\ttabs and more text to wrap\n' % i for i in range(60)),
         'sjis': bytes([3, 10, 7, 3, 2, 0, 1]) + '日本語の説明書です。\r\n'.encode('cp932') * 20,
     },
+}
+
+
+def lzh_member(name, data, method=b'-lh0-', level=0):
+    crc = le16(0)
+    if level == 0:
+        h = method + le32(len(data)) * 2 + le32(0x58210000) + bytes([0x20, 0, len(name)]) + name + crc
+        return bytes([len(h), sum(h) & 255]) + h + data
+    body = method + le32(len(data)) * 2 + le32(1704067200) + bytes([0x20, 2]) + crc + b'U'
+    body += le16(len(name) + 3) + b'\x01' + name + le16(0)
+    size = len(body) + 2
+    return le16(size) + body + data
+
+
+SEEDS['lzh'] = {
+    'level0.lzh': lzh_member(b'KISS.CNF', b'#0 a.cel\n', b'-lhd-') + lzh_member(b'a.cel', b'abc') + b'\0',
+    'level2.lzh': lzh_member(b'x.cel', b'xyz', level=2) + lzh_member(b'FKISS4.CNF', b'(1,1)\n', b'-lhd-', 2) + b'\0',
+    'paths.lzh': lzh_member(b'..\\..\\up.cnf', b'up', b'-lhd-') + b'\0',
 }
 SEEDS['set'] = dict(SEEDS['cnf'])
 SEEDS['save'] = dict(SEEDS['cnf'])

@@ -85,7 +85,7 @@ RowSpan SpanOf(const Frame& f, int first, int last) {
 template <Pixels kind>
 void MergeCelRow(uint8_t* dst, int width, uint64_t& full, const CelBytes& cel, long at,
                  const RowSpan& s) {
-  constexpr int bytesPerBlock = kind == Pixels::Bytes ? 16 : 8;
+  constexpr int bytesPerBlock = kind == Pixels::Bytes || kind == Pixels::OffsetBytes ? 16 : 8;
   auto colours = [&](int b) {
     return BlockColours<kind>(cel, at + long(b) * bytesPerBlock) & s.lanes[b - s.firstBlock];
   };
@@ -150,10 +150,15 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
                      (cy <= uint16_t(f.bottom)) & (uint16_t(cy + cel.height) > uint16_t(f.y));
   if (!meets) return;
 
+  // Cels of 32 bits per pixel exist only in sets shown on the true-colour
+  // screen; this screen has no colours for them.
+  if (cel.bitsPerPixel != 4 && cel.bitsPerPixel != 8) return;
   const bool nibbles = cel.bitsPerPixel == 4;
   const long rowBytes = nibbles ? (cel.width + 1L) / 2 : cel.width;
   if (rowBytes == 0) return;
-  const uint8_t colourBase = nibbles ? uint8_t(PaletteBase[cel.palette % MaxPaletteFiles] - 1) : 0;
+  // The store keeps every pixel as its file has it; the palette file's
+  // place among the merged colours is added here, for both depths.
+  const uint8_t colourBase = uint8_t(PaletteBase[cel.palette % MaxPaletteFiles] - 1);
   CelBytes source;
   if (index == 0) {
     source = CelBytesAt(PanelImage + 4, long(sizeof PanelImage - 4), colourBase);
@@ -178,8 +183,10 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
   const int column = f.x - cx;
   const long rowAt = long(rowFirst - cy) * rowBytes;
   const int r0 = rowFirst - f.y, r1 = rowLast - f.y;
-  if (!nibbles)
+  if (!nibbles && colourBase == 0)
     MergeCelRows<Pixels::Bytes>(f, source, rowAt + column, rowBytes, r0, r1, span);
+  else if (!nibbles)
+    MergeCelRows<Pixels::OffsetBytes>(f, source, rowAt + column, rowBytes, r0, r1, span);
   else if (column & 1)
     MergeCelRows<Pixels::NibblesOdd>(f, source, rowAt + (column >> 1), rowBytes, r0, r1, span);
   else
@@ -288,5 +295,8 @@ void RedrawRect(int16_t x16, int16_t y16, int16_t width16, int16_t height16) {
     x = left;
     width += 4 - r;
   }
-  ComposeAndShow(x, y, width, height);
+  if (SceneDepth == 32)
+    ComposeTrueColour(x, y, width, height);
+  else
+    ComposeAndShow(x, y, width, height);
 }

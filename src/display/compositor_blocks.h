@@ -46,10 +46,10 @@ inline Vec16 LaneRange(int first, int last) {
 }
 
 // How a cel's bytes hold its pixels, as far as a block cares: one byte a
-// pixel, or two pixels a byte with the block starting on a left (high)
-// or a right (low) nibble. Fixed for all blocks of a cel, since blocks lie
-// 16 pixels apart.
-enum class Pixels { Bytes, Nibbles, NibblesOdd };
+// pixel (as it is, or moved by the palette offset), or two pixels a byte
+// with the block starting on a left (high) or a right (low) nibble. Fixed
+// for all blocks of a cel, since blocks lie 16 pixels apart.
+enum class Pixels { Bytes, OffsetBytes, Nibbles, NibblesOdd };
 
 // Where the pixel bytes of one cel are read from, and how they turn into
 // colours. Reads may reach up to 15 bytes beyond the pixels a block needs
@@ -59,7 +59,7 @@ struct CelBytes {
   const uint8_t* bytes;
   long size;
   unsigned long wholeLoads;  // offsets below this have all 16 bytes in [0, size)
-  Vec16 colourBase;          // PaletteBase - 1 of a 4-bit cel: v becomes v + colourBase
+  Vec16 colourBase;          // PaletteBase - 1 of the cel's file: v becomes v + colourBase
 };
 
 inline CelBytes CelBytesAt(const uint8_t* bytes, long size, uint8_t colourBase) {
@@ -82,6 +82,10 @@ inline Vec16 LoadCelBytes(const CelBytes& cel, long at) {
 template <Pixels kind>
 inline Vec16 BlockColours(const CelBytes& cel, long at) {
   if constexpr (kind == Pixels::Bytes) return LoadCelBytes(cel, at);
+  if constexpr (kind == Pixels::OffsetBytes) {
+    const Vec16 v = LoadCelBytes(cel, at);
+    return (Vec16)(v + cel.colourBase) & (Vec16)(v != 0);
+  }
   Vec16 pairs = LoadCelBytes(cel, at);
   if constexpr (kind == Pixels::NibblesOdd) {
     // Starting on a right nibble: shift the nibble stream by one so that

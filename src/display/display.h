@@ -15,6 +15,9 @@ extern const uint8_t* CursorMask;       // 16 x 16 AND mask (chosen by SetCursor
 extern const uint8_t* CursorImage;      // 16 x 16 XOR image
 
 void RedrawRect(int16_t x, int16_t y, int16_t width, int16_t height);
+// True when pixel (column, row) of the cel covers what lies behind it, at
+// any depth (picking and collisions); false outside the cel.
+bool OpaqueAt(int celIndex, int column, int row);
 void PutScreenRect(int x1, int y1, int x2, int y2, const uint8_t* source);
 void GetScreenRect(int x1, int y1, int x2, int y2, uint8_t* destination);
 void ShowCursorAt(int x, int y);
@@ -79,6 +82,30 @@ void ScrollView(int direction);
 // cannot go that way.
 bool ScrollViewStep(int direction);
 void CopyScreenRect(int x1, int y1, int x2, int y2, int tx, int ty);
+
+// ------------------------------------------------------ true-colour screen
+// A set with 32-bit cels, translucency, or more colours than one palette
+// holds is shown on a screen of 32 bits per pixel; everything else keeps
+// the 8-bit screen. The program's own drawings (text, frames, menus, the
+// panel, the cursor) compute palette indices as on the 8-bit screen and
+// write ScreenPaletteRgb[index], the emulated palette registers.
+extern uint8_t SceneDepth;                 // 8 or 32
+extern uint32_t* ScreenImage32;            // 640 words a line, 0x00RRGGBB
+extern uint8_t ScreenPaletteRgb[256][3];
+// 32 when option TC was given, a 32-bit cel was loaded, the palette files
+// overflowed, or a cel is translucent; else 8. After the parse pass.
+int ChooseSceneDepth();
+// SceneDepth and the platform's surface (EnterGraphics does it too).
+void SetSceneDepth(int depth);
+void PutScreenRect32(int x1, int y1, int x2, int y2, const uint32_t* source);
+void GetScreenRect32(int x1, int y1, int x2, int y2, uint32_t* destination);
+// The colour of the border (the panel strip and what lies beside the play
+// area): the border line's triple in true colour, else its index.
+void FillBorderRect(int x1, int y1, int x2, int y2);
+uint32_t BorderPixel();
+// The true-colour compositor (compositor32.cpp) for a rectangle that
+// RedrawRect has clipped and widened.
+void ComposeTrueColour(int x, int y, int width, int height);
 
 // Every display variable above back to its start-up value (for tests and a
 // fresh start).

@@ -86,6 +86,7 @@ void SetDisplayMode(uint16_t mode) {
 void EnterGraphics(int on) {
   if (on == 1) {
     SetDisplayMode(uint16_t(DisplayMode));
+    SetScreenDepth(SceneDepth);
     PortOut(0xA4, 0);
     CrtCall(0x4000);
     CrtCall(0x0D00);

@@ -28,6 +28,10 @@ int16_t CursorSavedX = 0, CursorSavedY = 0;
 
 uint16_t TextForeground = 0, TextBackground = 0;
 
+uint8_t SceneDepth = 8;
+uint32_t* ScreenImage32 = GraphicsMemory32();
+uint8_t ScreenPaletteRgb[256][3];
+
 uint16_t StartupDisplayMode = 0;
 uint8_t ExitTo16Colours = 1, StartupDisplayBit2 = 0;
 uint8_t CrtExtensionPresent = 0, CrtExtensionSaved[2] = {0, 0};
@@ -52,6 +56,9 @@ void ResetDisplayState() {
   std::memset(CursorSaveArea, 0, sizeof CursorSaveArea);
   CursorSavedX = CursorSavedY = 0;
   TextForeground = TextBackground = 0;
+  SceneDepth = 8;
+  ScreenImage32 = GraphicsMemory32();
+  std::memset(ScreenPaletteRgb, 0, sizeof ScreenPaletteRgb);
   StartupDisplayMode = 0;
   ExitTo16Colours = 1;
   StartupDisplayBit2 = 0;

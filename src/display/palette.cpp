@@ -2,6 +2,7 @@
 // colour of the current palette group nearest to a wanted one, which gives
 // the program's own drawings (text, frames, the panel) their colours.
 #include <cstdlib>
+#include <cstring>
 
 #include "display/display.h"
 #include "platform/pc98.h"
@@ -15,7 +16,10 @@ int Colours() { return ColourCount < 0 ? 0 : ColourCount > 256 ? 256 : ColourCou
 
 }  // namespace
 
+// The registers of the 8-bit screen and their copy for the true-colour one
+// always hold the same colours.
 void SetHardwareColour(const uint8_t colour[3], int index) {
+  std::memcpy(ScreenPaletteRgb[index & 0xFF], colour, 3);
   PortOut(0xA8, uint8_t(index));
   PortOut(0xAA, colour[1]);
   PortOut(0xAC, colour[0]);

@@ -38,12 +38,38 @@ bool ClipRun(long& offset, long& count) {
 void FillRun(int x1, int x2, int y, int colour) {
   long offset = long(y) * GraphicsLineBytes + x1;
   long count = long(x2) - x1 + 1;
-  if (ClipRun(offset, count)) std::memset(ScreenImage + offset, uint8_t(colour), size_t(count));
+  if (!ClipRun(offset, count)) return;
+  if (SceneDepth != 32) {
+    std::memset(ScreenImage + offset, uint8_t(colour), size_t(count));
+    return;
+  }
+  const uint8_t* c = ScreenPaletteRgb[colour & 0xFF];
+  const uint32_t pixel = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+  for (long k = 0; k < count; ++k) ScreenImage32[offset + k] = pixel;
+}
+
+// Bytes one screen pixel takes in a pop-up's save.
+int PixelBytes() { return SceneDepth == 32 ? 4 : 1; }
+
+// The rows [y1, y2] of columns [x1, x2] into memory and back, at the
+// screen's depth.
+void SaveRows(int x1, int y1, int x2, int y2, uint8_t* into) {
+  if (SceneDepth == 32)
+    GetScreenRect32(x1, y1, x2, y2, reinterpret_cast<uint32_t*>(into));
+  else
+    GetScreenRect(x1, y1, x2, y2, into);
+}
+
+void RestoreRows(int x1, int y1, int x2, int y2, const uint8_t* from) {
+  if (SceneDepth == 32)
+    PutScreenRect32(x1, y1, x2, y2, reinterpret_cast<const uint32_t*>(from));
+  else
+    PutScreenRect(x1, y1, x2, y2, from);
 }
 
 }  // namespace
 
-int32_t PopupBytes(int16_t w, int16_t h) { return int32_t((w + 3) & ~3) * h; }
+int32_t PopupBytes(int16_t w, int16_t h) { return int32_t((w + 3) & ~3) * h * PixelBytes(); }
 
 void OpenPopup(int x1, int y1, int x2, int y2) {
   const int w = x2 - x1 + 1;
@@ -57,15 +83,15 @@ void OpenPopup(int x1, int y1, int x2, int y2) {
     if (w > 1 && y2 > y1) DrawFramedBox(x1, y1, x2, y2, TextForeground, TextBackground);
     return;
   }
-  const int rows = 65000 / w;
+  const int rows = 65000 / (w * PixelBytes());
   int y = y1;
   bool emsRefused = false;
   while (PopupBytes(int16_t(w), int16_t(y2 - y + 1)) > 65000) {
     if (PopupBufferChunks < ScratchBufferCount - 1) {
-      GetScreenRect(x1, y, x2, y + rows - 1, ScratchBuffers[PopupBufferChunks]);
+      SaveRows(x1, y, x2, y + rows - 1, ScratchBuffers[PopupBufferChunks]);
       ++PopupBufferChunks;
     } else if (!emsRefused && MapNextEmsChunk()) {
-      GetScreenRect(x1, y, x2, y + rows - 1, EmsWindow());
+      SaveRows(x1, y, x2, y + rows - 1, EmsWindow());
       ++PopupEmsChunks;
     } else {
       // Not saved: ClosePopup recomposes these rows from the scene.
@@ -75,7 +101,7 @@ void OpenPopup(int x1, int y1, int x2, int y2) {
     }
     y += rows;
   }
-  GetScreenRect(x1, y, x2, y2, ScratchBuffers[PopupBufferChunks]);
+  SaveRows(x1, y, x2, y2, ScratchBuffers[PopupBufferChunks]);
   ++PopupBufferChunks;
   DrawFramedBox(x1, y1, x2, y2, TextForeground, TextBackground);
 }
@@ -84,7 +110,7 @@ void ClosePopup(int x1, int y1, int x2, int y2) {
   const int w = x2 - x1 + 1;
   HideCursor();
   if (w > 0 && y2 >= y1 && PopupBufferChunks > 0) {
-    const int rows = 65000 / w;
+    const int rows = 65000 / (w * PixelBytes());
     int y = y1;
     for (int k = 0; k <= PopupBufferChunks + PopupEmsChunks - 2; ++k) {
       const uint8_t* source = nullptr;
@@ -94,11 +120,11 @@ void ClosePopup(int x1, int y1, int x2, int y2) {
                               uint16_t(4 * PopupEmsChunks)) == 0) {
         source = EmsWindow();
       }
-      if (source) PutScreenRect(x1, y, x2, y + rows - 1, source);
+      if (source) RestoreRows(x1, y, x2, y + rows - 1, source);
       y += rows;
     }
     y += PopupUnsavedRows;
-    PutScreenRect(x1, y, x2, y2, ScratchBuffers[PopupBufferChunks - 1]);
+    RestoreRows(x1, y, x2, y2, ScratchBuffers[PopupBufferChunks - 1]);
   }
   if (PopupEmsChunks != 0 || PopupHandle != 0xFF) {
     EmsRelease(PopupHandle);

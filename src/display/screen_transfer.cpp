@@ -23,11 +23,33 @@ long ClipRun(long offset, long& count) {
   return skip;
 }
 
+
+// On the true-colour screen the indices of the program's own drawings
+// become the colours of the emulated registers.
+void PutIndicesAsColours(int x1, int y1, int x2, int y2, const uint8_t* source) {
+  const long w = long(x2) - x1 + 1;
+  uint32_t row[GraphicsLineBytes];
+  for (int y = y1; y <= y2; ++y, source += w)
+    for (long x0 = 0; x0 < w; x0 += GraphicsLineBytes) {
+      const long n = w - x0 < GraphicsLineBytes ? w - x0 : GraphicsLineBytes;
+      for (long k = 0; k < n; ++k) {
+        const uint8_t* c = ScreenPaletteRgb[source[x0 + k]];
+        row[k] = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+      }
+      PutScreenRect32(int(x1 + x0), y, int(x1 + x0 + n - 1), y, row);
+    }
+}
+
 }  // namespace
 
 void PutScreenRect(int x1, int y1, int x2, int y2, const uint8_t* source) {
   long w = long(x2) - x1 + 1;
-  if (w <= 0 || y2 < y1 || !ScreenImage) return;
+  if (w <= 0 || y2 < y1) return;
+  if (SceneDepth == 32) {
+    PutIndicesAsColours(x1, y1, x2, y2, source);
+    return;
+  }
+  if (!ScreenImage) return;
   long offset = long(y1) * GraphicsLineBytes + x1;
   for (int y = y1; y <= y2; ++y, offset += GraphicsLineBytes, source += w) {
     long count = w;
@@ -59,12 +81,47 @@ void PutCursorBox(int x, int y, const uint8_t* box) {
   for (int r = 0; r < 16; ++r) PutScreenRect(x, y + r, x + w - 1, y + r, box + 16 * r);
 }
 
+// The same cut at the right edge on the true-colour screen.
+void PutCursorBox32(int x, int y, const uint32_t* box) {
+  const int w = x > GraphicsLineBytes - 16 ? GraphicsLineBytes - x : 16;
+  if (w <= 0) return;
+  for (int r = 0; r < 16; ++r) PutScreenRect32(x, y + r, x + w - 1, y + r, box + 16 * r);
+}
+
+uint32_t CursorSaveArea32[256];
+
+// The AND mask and XOR image per pixel: mask FFh with image 0 keeps the
+// pixel, mask 0 paints the image's colour, mask FFh with an image colour
+// inverts the pixel, as the two operations do to an index.
+void ShowCursor32(int x, int y) {
+  uint32_t box[256];
+  GetScreenRect32(x, y, x + 15, y + 15, box);
+  std::memcpy(CursorSaveArea32, box, sizeof box);
+  for (int i = 0; i < 256; ++i) {
+    if (CursorMask[i] == 0) {
+      const uint8_t* c = ScreenPaletteRgb[CursorImage[i]];
+      box[i] = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+    } else if (CursorImage[i] != 0) {
+      box[i] ^= 0x00FFFFFFu;
+    }
+  }
+  PutCursorBox32(x, y, box);
+}
+
 }  // namespace
 
 void ShowCursorAt(int x, int y) {
   if (CursorShown == 1 && x == CursorSavedX && y == CursorSavedY && CursorShapeChanged == 0)
     return;
   HideCursor();
+  if (SceneDepth == 32) {
+    ShowCursor32(x, y);
+    CursorSavedX = int16_t(x);
+    CursorSavedY = int16_t(y);
+    CursorShown = 1;
+    CursorShapeChanged = 0;
+    return;
+  }
   uint8_t box[256];
   GetScreenRect(x, y, x + 15, y + 15, box);
   std::memcpy(CursorSaveArea, box, sizeof box);
@@ -77,6 +134,11 @@ void ShowCursorAt(int x, int y) {
 }
 
 void HideCursor() {
-  if (CursorShown == 1) PutCursorBox(CursorSavedX, CursorSavedY, CursorSaveArea);
+  if (CursorShown == 1) {
+    if (SceneDepth == 32)
+      PutCursorBox32(CursorSavedX, CursorSavedY, CursorSaveArea32);
+    else
+      PutCursorBox(CursorSavedX, CursorSavedY, CursorSaveArea);
+  }
   CursorShown = 0;
 }

@@ -187,6 +187,8 @@ void CopyScreenRect(int x1, int y1, int x2, int y2, int tx, int ty) {
       uint16_t(ty) < uint16_t(y1) || (ty == y1 && uint16_t(tx) <= uint16_t(x1));
   const long size = ScreenImageBytes();
   const int rows = y2 - y1 + 1;
+  // The true-colour screen is moved the same way, a word for each byte.
+  const bool words = SceneDepth == 32;
   for (int k = 0; k < rows; ++k) {
     const int row = forwards ? k : rows - 1 - k;
     long from = long(y1 + row) * GraphicsLineBytes + x1;
@@ -196,7 +198,9 @@ void CopyScreenRect(int x1, int y1, int x2, int y2, int tx, int ty) {
     if (to + start < 0) start = -to;
     if (from + end > size) end = size - from;
     if (to + end > size) end = size - to;
-    if (end > start)
+    if (end > start && words)
+      std::memmove(ScreenImage32 + to + start, ScreenImage32 + from + start, size_t(end - start) * 4);
+    else if (end > start)
       std::memmove(ScreenImage + to + start, ScreenImage + from + start, size_t(end - start));
   }
 }

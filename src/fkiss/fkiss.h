@@ -19,7 +19,12 @@ void ParseEventScript(DosFile* file);
 void FkissRelease();
 
 void RaiseEvent(uint16_t code, uint16_t argument);
+// Serves the timers that are due, then tells the machine when the next one
+// is (NextTimerDeadline), so that an idle wait sleeps until then.
 void AdvanceTimers();
+// Milliseconds until the first armed timer is due; MachineNoDeadline when
+// none is armed or the script is off.
+uint32_t NextTimerDeadline();
 void InstallTickTimer();
 void StartTickTimer();
 void RemoveTickTimer();

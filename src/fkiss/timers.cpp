@@ -1,5 +1,6 @@
 // The alarm timers and the 1 ms tick on the system timer that drives them.
 #include "fkiss/fkiss.h"
+#include "platform/machine.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
@@ -48,6 +49,21 @@ void AdvanceTimers() {
   }
   if (TickCount > MaxBacklog) TickCount = MaxBacklog;
   PollSound();
+  MachineWakeAfter(NextTimerDeadline());
+}
+
+// Counted from the ticks not yet served: a timer whose time has come but
+// that waits for the next call is due now (0).
+uint32_t NextTimerDeadline() {
+  if (!(ModeFlags & ModeFkiss)) return MachineNoDeadline;
+  int32_t next = -1;
+  for (int t = 0; t <= HighestTimer && t < TimerCount; ++t) {
+    if (TimerTable[t] == TimerIdle) continue;
+    int32_t left = int32_t(TimerTable[t]) - int32_t(TickCount);
+    if (left < 0) left = 0;
+    if (next < 0 || left < next) next = left;
+  }
+  return next < 0 ? MachineNoDeadline : uint32_t(next);
 }
 
 // A saved vector counts only while vector 08h still holds the tick handler:

@@ -6,6 +6,7 @@
 // installed with SetVector runs inside MachinePoll or MachineWait, on the
 // program's own thread, exactly as if the hardware had interrupted it there.
 #pragma once
+#include <cstdint>
 #include <string>
 
 // Called once by main() before anything else. Reads PUPALO_SCRIPT,
@@ -22,11 +23,24 @@ void MachineStop();
 // interrupts. Never blocks. Cheap enough to call in every loop turn.
 void MachinePoll();
 
-// MachinePoll, and when nothing was pending, sleeps until the next host
-// event, at most a few milliseconds. The program's polling primitives call
-// it (the pointer read and the key test), so no loop of the program spins.
-// In a scripted run this is also where the next script command is taken.
+// MachinePoll, and when nothing happened since the previous wait, sleeps
+// until something does: the next host event (input, the window), the next
+// deadline the program named with MachineWakeAfter (an armed FKiSS timer),
+// or the next moment a device needs the clock (a sound buffer playing out,
+// a picture still to be presented). An idle viewer thus wakes only when
+// there is something to do, at most about once a second otherwise. The
+// program's polling primitives call it (the pointer read and the key test),
+// so no loop of the program spins. In a scripted run this is instead where
+// the next script command is taken, and the clock is the script's: it never
+// sleeps.
 void MachineWait();
+
+// The program's next deadline, in milliseconds from now (counted on the
+// 1 ms tick as delivered so far): MachineWait need not return before then
+// unless something happens. A later call replaces it; once it has passed it
+// is forgotten, so a loop that stops serving its timers does not spin.
+constexpr uint32_t MachineNoDeadline = 0xFFFFFFFFu;
+void MachineWakeAfter(uint32_t ms);
 
 // True once the program is to end: the window was closed (or the script
 // said "quit") while the program had nothing to ask, or MachineEndProgram

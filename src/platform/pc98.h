@@ -37,8 +37,9 @@ using InterruptHandler = void (*)(Regs&);
 // (the BIOS's, or one that does nothing). Hardware interrupts are delivered
 // through it by MachinePoll when their controller line is unmasked.
 //   06h STOP key: while it holds anything but the BIOS handler, Ctrl-C in
-//       the terminal is ignored; with the BIOS handler back it ends the
-//       program as usual.
+//       the terminal asks the program to close (MachineQuitRequested), as
+//       the window's close button does; with the BIOS handler back it ends
+//       the program with status 130 after the exit work.
 //   08h timer (IRQ 0), 15h bus mouse (IRQ 13), sound card vectors.
 //   18h CRT and keyboard BIOS, 33h mouse driver (software interrupts).
 InterruptHandler GetVector(uint8_t number);
@@ -63,6 +64,15 @@ constexpr int GraphicsLineBytes = 640;
 constexpr int GraphicsLines = 480;
 constexpr int GraphicsSpareBytes = 640 * 16 + 64;
 uint8_t* GraphicsMemory();
+
+// The true-colour screen of this platform (the machine has none): the same
+// lines, one 32-bit word 0x00RRGGBB a pixel (bytes blue, green, red, 0),
+// with spare room as above. SetScreenDepth(8) shows GraphicsMemory()
+// through the palette registers, SetScreenDepth(32) shows GraphicsMemory32()
+// as it is; snapshots follow the depth. Called by the display set-up when
+// a set is shown.
+uint32_t* GraphicsMemory32();
+void SetScreenDepth(int depth);
 
 // The program's own pointer position after it moved the pointer itself, or
 // after its mouse handler applied counts: lets the host pointer follow.

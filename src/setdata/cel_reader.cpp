@@ -2,6 +2,7 @@
 // named by several cel lines, and the append of the pixel bytes to the
 // expanded-memory store through the 64 KB window.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "display/display.h"
@@ -26,12 +27,14 @@ struct CelHeader {
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 
-// 0, or 2 after "Bad Cel file". Bytes missing from a short file read as 0.
+// 0; 1 after "Unsupported cel depth %d" (the cel is dropped); 2 after "Bad
+// Cel file". Bytes missing from a short file read as 0.
 int ReadHeader(DosFile* file, CelHeader& header) {
   uint8_t bytes[32] = {};
   if (DosRead(file, bytes, 4) == 4 && std::memcmp(bytes, "KiSS", 4) == 0) {
     DosRead(file, bytes + 4, 1);
-    if (bytes[4] != 32) {
+    // 33 is a mark some tools write for cels of 32 bits per pixel.
+    if (bytes[4] != 32 && bytes[4] != 33) {
       ReportLineError("Bad Cel file");
       return 2;
     }
@@ -50,16 +53,19 @@ int ReadHeader(DosFile* file, CelHeader& header) {
     header.height = Le16(bytes + 2);
     header.xOffset = header.yOffset = 0;
   }
-  // A depth this viewer cannot draw (32-bit cels exist) is kept as an empty
-  // image: nothing is stored, drawn or picked, and the set still loads.
-  if (header.bitsPerPixel != 4 && header.bitsPerPixel != 8) header.width = header.height = 0;
+  if (header.bitsPerPixel != 4 && header.bitsPerPixel != 8 && header.bitsPerPixel != 32) {
+    char message[48];
+    std::snprintf(message, sizeof message, "Unsupported cel depth %d", int(header.bitsPerPixel));
+    ReportLineError(message);
+    return 1;
+  }
   return 0;
 }
 
 uint64_t DataSize(const CelHeader& header) {
   if (header.bitsPerPixel == 4) return uint64_t((header.width + 1u) / 2u) * header.height;
   if (header.bitsPerPixel == 8) return uint64_t(header.width) * header.height;
-  return 0;
+  return uint64_t(header.width) * header.height * 4u;
 }
 
 void FillCel(CelRecord& cel, const CelHeader& header) {
@@ -104,23 +110,15 @@ void WidenPlayArea(const CelHeader& header) {
   }
 }
 
-// 8-bit pixels become PaletteTable indices; 0 stays transparent.
-void OffsetPixels(uint8_t* bytes, uint32_t count, int palette) {
-  uint8_t offset = uint8_t(PaletteBase[palette] - 1);
-  for (uint32_t i = 0; i < count; ++i)
-    if (bytes[i] != 0) bytes[i] = uint8_t(bytes[i] + offset);
-}
-
-// One chunk from the file into the window. A file that ends early leaves
-// the rest of its cel cleared rather than showing stale store bytes.
-void ReadChunk(DosFile* file, uint8_t* target, uint32_t count, const CelHeader& header, int palette) {
-  if (count == 0) return;
-  bool convert = header.bitsPerPixel == 8;
-  uint8_t* staging = convert && ScratchBufferCount > 0 ? ScratchBuffers[0] : target;
-  size_t got = DosRead(file, staging, count);
-  if (got < count) std::memset(staging + got, 0, count - got);
-  if (convert) OffsetPixels(staging, uint32_t(got), palette);
-  if (staging != target) std::memcpy(target, staging, count);
+// One chunk from the file into the window, as the file holds it: palette
+// offsets are the compositor's business. A file that ends early leaves the
+// rest of its cel cleared rather than showing stale store bytes. False
+// when the file ended before the chunk did.
+bool ReadChunk(DosFile* file, uint8_t* target, uint32_t count) {
+  if (count == 0) return true;
+  size_t got = DosRead(file, target, count);
+  if (got < count) std::memset(target + got, 0, count - got);
+  return got == count;
 }
 
 // Pages to add so that the cursor's page still exists after the cel.
@@ -130,25 +128,28 @@ uint64_t PagesNeeded(uint64_t size) {
   return pages;
 }
 
-void CopyPixels(DosFile* file, uint64_t size, const CelHeader& header, int palette) {
+// False when the file held fewer bytes than the cel's pixels.
+bool CopyPixels(DosFile* file, uint64_t size) {
   uint64_t remaining = size;
   uint32_t chunk = ChunkBytes - StoreCursor.offset;
+  bool whole = true;
   while (remaining >= chunk) {
     EmsMapWindow(StoreHandle, StoreCursor.page, StorePages);
-    ReadChunk(file, EmsWindow() + StoreCursor.offset, chunk, header, palette);
+    whole &= ReadChunk(file, EmsWindow() + StoreCursor.offset, chunk);
     remaining -= chunk;
     StoreCursor.page = uint16_t(StoreCursor.page + 3);
     StoreCursor.offset = 0;
     chunk = ChunkBytes;
   }
   EmsMapWindow(StoreHandle, StoreCursor.page, StorePages);
-  ReadChunk(file, EmsWindow() + StoreCursor.offset, uint32_t(remaining), header, palette);
+  whole &= ReadChunk(file, EmsWindow() + StoreCursor.offset, uint32_t(remaining));
   uint32_t offset = StoreCursor.offset + uint32_t(remaining);
   while (offset >= PageBytes) {
     StoreCursor.page = uint16_t(StoreCursor.page + 1);
     offset -= PageBytes;
   }
   StoreCursor.offset = uint16_t(offset);
+  return whole;
 }
 }  // namespace
 
@@ -208,8 +209,9 @@ int ReadCelFile(int celIndex, const std::string& directory, const std::string& n
     return 32;
   }
   StorePages = uint16_t(StorePages + pages);
-  CopyPixels(file, size, header, palette);
+  if (!CopyPixels(file, size) && size > 0) ReportLineError("Cel file too short");
   DosClose(file);
   ++CelFileCount;
+  if (header.bitsPerPixel == 32) ++CkissCelCount;
   return 0;
 }

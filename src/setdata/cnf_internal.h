@@ -7,16 +7,17 @@
 
 struct DosFile;
 
-// A CNF line is read in pieces of at most 253 characters; a longer line
-// simply becomes several lines.
-constexpr int CnfLineBufferSize = 254;
+// A CNF line is read whole, up to 4095 characters; the rest of a longer one
+// is passed over, so that it is never taken for lines of its own.
+constexpr int CnfLineBufferSize = 4096;
 // Longest run of number characters that is converted.
 constexpr int ScanBufferLength = 79;
 
 struct CnfReader {
   DosFile* file;
   char line[CnfLineBufferSize];
-  bool held;   // line was read and counted by the set-block reader, not yet handled
+  bool held;         // line was read and counted by the set-block reader, not yet handled
+  bool reportLong;   // a cut line is reported (by the parse pass only)
 };
 
 bool IsBlank(unsigned char c);
@@ -24,6 +25,15 @@ bool IsDigit(unsigned char c);
 void SkipBlanks(char* line, int& pos);
 int16_t ReadNumber(char* line, int& pos);
 std::string ReadToken(char* line, int& pos);
+// A decimal number read into 32 bits (saturating), for values that are
+// clamped afterwards.
+int32_t ReadNumber32(char* line, int& pos);
+
+// The tag area at the start of a cel line's comment, into cel `celIndex`;
+// returns where the comment text proper begins. Sets `unmapped` for "%u".
+const char* ReadCelTags(const char* comment, int celIndex, bool& unmapped);
+// Border line: one number, or a red, green, blue triple.
+void HandleBorderNumbers(char* line);
 
 // The next line into reader.line, counting CnfLine; a held line is handed
 // out first, without counting it again. False at the end of the file.

@@ -75,7 +75,16 @@ int AllocateSetTables() {
 }
 
 // ------------------------------------------------------- line handlers
+// The fix value is read into 32 bits: sets write 32768 or 99999 for "never
+// movable", which must not wrap to a negative number.
+int16_t ReadFixValue(char* line, int& pos) {
+  const int32_t fix = ReadNumber32(line, pos);
+  return int16_t(fix < 0 ? 0 : fix > MaxFix ? MaxFix : fix);
+}
+
 int HandleCelLine(char* line) {
+  // The comment is found before the scanners cut the line at its ";".
+  const char* semicolon = std::strchr(line, ';');
   int pos = 1;
   int16_t number = ReadNumber(line, pos);
   if (int status = CheckObjectNumber(number)) return status;
@@ -97,12 +106,14 @@ int HandleCelLine(char* line) {
   ObjectRecord& object = ObjectTable[ObjectIndex[number]];
   CelRecord& cel = CelTable[CelCount];
   cel.object = ObjectIndex[number];
+  cel.transparency = 0;
+  cel.ghost = 0;
 
   SkipBlanks(line, pos);
   int16_t fix = 0;
   if (line[pos] == '.') {
     ++pos;
-    fix = ReadNumber(line, pos);
+    fix = ReadFixValue(line, pos);
   }
   if (object.fix == 0) object.fix = fix;
 
@@ -143,13 +154,18 @@ int HandleCelLine(char* line) {
   } else if (status != 0) {
     return status;
   } else {
-    uint16_t right = uint16_t(cel.xOffset + cel.width);
-    uint16_t bottom = uint16_t(cel.yOffset + cel.height);
-    if (right > object.width) object.width = right;
-    if (bottom > object.height) object.height = bottom;
+    bool unmapped = false;
+    if (semicolon) ReadCelTags(semicolon + 1, CelCount, unmapped);
+    cel.cnfSets = sets;
+    if (unmapped) cel.sets = 0;
+    // Worked in int: a negative offset must not wrap into a huge extent.
+    const int right = cel.xOffset + cel.width;
+    const int bottom = cel.yOffset + cel.height;
+    if (right > object.width) object.width = uint16_t(right);
+    if (bottom > object.height) object.height = uint16_t(bottom);
   }
-  cel.line = uint16_t(CnfLine);
-  if (cel.sets != 0) ++CelCount;
+  cel.line = uint32_t(CnfLine);
+  if (status == 0 && sets != 0) ++CelCount;
   return 0;
 }
 
@@ -173,8 +189,7 @@ int HandlePlayAreaLine(char* line) {
 }
 
 int HandleBorderLine(char* line) {
-  int pos = 1;
-  BorderColour = ReadNumber(line, pos);
+  HandleBorderNumbers(line);
   return 0;
 }
 
@@ -192,7 +207,12 @@ int HandleLine(CnfReader& reader) {
     case '%': return HandlePaletteLine(line);
     case '(': return HandlePlayAreaLine(line);
     case '[': return HandleBorderLine(line);
-    case ';': case '=': case '\n': case '\0': return 0;
+    case ';':
+      // Group declarations continued from a cel line: later-level syntax
+      // this viewer passes over.
+      if (line[1] == '!') ++TagUseCount['!'];
+      return 0;
+    case '=': case '\n': case '\0': return 0;
     default: HandleOtherLine(line); return 0;
   }
 }
@@ -207,6 +227,15 @@ void FillUnplacedSets() {
       ObjectTable[slot].y[n] = ObjectTable[slot].y[0];
     }
   }
+}
+
+// The positions as the CNF gave them, before anything moves an object.
+void TakeInitialPositions() {
+  for (int slot = 1; slot < ObjectCount; ++slot)
+    for (int n = 0; n < MaxSets; ++n) {
+      ObjectTable[slot].initialX[n] = ObjectTable[slot].x[n];
+      ObjectTable[slot].initialY[n] = ObjectTable[slot].y[n];
+    }
 }
 }  // namespace
 
@@ -224,8 +253,12 @@ void ResetSetTables() {
   PaletteGroupCount = PaletteGroups;
   PaletteFileCount = 0;
   ColourCount = 0;
+  PaletteOverflow = 0;
+  ForgetFallbackPalette();
   SetMask = 0;
   BorderColour = 5;
+  BorderIsRgb = 0;
+  CkissCelCount = 0;
   char playArea[] = "(448,320)";
   HandlePlayAreaLine(playArea);
 }
@@ -286,6 +319,7 @@ int ParsePass() {
   if (ScratchBufferCount == 0 && !TopUpScratchBuffers()) return 1;
   ReleaseScratchBuffers(MaxScratchBuffers);
   CnfReader reader{};
+  reader.reportLong = true;
   reader.file = DosOpen(CnfPath(), DosReadText);
   if (!reader.file) {
     ConsolePrintf(StdErr, "Can't open %s\n", CnfPath().c_str());
@@ -293,6 +327,7 @@ int ParsePass() {
   }
   LoadFlags = 0;
   CnfLine = 0;
+  InstallFallbackPalette();
   int status = 0;
   if (ObjectTable && CelTable && ObjectIndex) {
     while (status == 0 && NextCnfLine(reader)) status = HandleLine(reader);
@@ -308,7 +343,10 @@ int ParsePass() {
   // A pass cut short by the store is read again or fails as a whole: its
   // last line stays "EMS not enough".
   if ((LoadFlags & 1) && status != 32) ConsoleWrite(StdErr, "\aIgnoring the unloaded cells.\n");
-  if (ObjectTable) FillUnplacedSets();
+  if (ObjectTable) {
+    FillUnplacedSets();
+    TakeInitialPositions();
+  }
   TopUpScratchBuffers();
   return status;
 }

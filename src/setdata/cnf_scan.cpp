@@ -51,8 +51,22 @@ int16_t ReadNumber(char* line, int& pos) {
   return value;
 }
 
-// Names are kept whole: a line piece bounds them, and long file names are
-// ordinary here.
+int32_t ReadNumber32(char* line, int& pos) {
+  int start = pos;
+  while (IsNumberChar(static_cast<unsigned char>(line[pos]))) ++pos;
+  int i = start;
+  bool negative = false;
+  if (i < pos && (line[i] == '-' || line[i] == '+')) negative = line[i++] == '-';
+  int64_t value = 0;
+  for (; i < pos && IsDigit(static_cast<unsigned char>(line[i])); ++i)
+    if (value < 0x80000000LL) value = value * 10 + (line[i] - '0');
+  if (value > 0x7FFFFFFF) value = 0x7FFFFFFF;
+  if (line[pos] == ';') line[pos] = '\0';
+  return int32_t(negative ? -value : value);
+}
+
+// Names are kept whole: the line buffer bounds them, and long file names
+// are ordinary here.
 std::string ReadToken(char* line, int& pos) {
   int start = pos;
   while (IsTokenChar(static_cast<unsigned char>(line[pos]))) ++pos;
@@ -64,11 +78,23 @@ bool NextCnfLine(CnfReader& reader) {
     reader.held = false;
     return true;
   }
-  if (DosReadLine(reader.file, reader.line, CnfLineBufferSize) <= 0) {
+  const int length = DosReadLine(reader.file, reader.line, CnfLineBufferSize);
+  if (length <= 0) {
     reader.line[0] = '\0';
     return false;
   }
   ++CnfLine;
+  if (length == CnfLineBufferSize - 1 && reader.line[length - 1] != '\n') {
+    char rest[256];
+    int n;
+    long skipped = 0;
+    while ((n = DosReadLine(reader.file, rest, sizeof rest)) > 0) {
+      const bool ends = rest[n - 1] == '\n';
+      skipped += ends ? n - 1 : n;
+      if (ends) break;
+    }
+    if (skipped > 0 && reader.reportLong) ReportLineError("Line too long");
+  }
   return true;
 }
 

@@ -8,6 +8,12 @@
 // committed and checked, and only then put in place with one rename. The
 // previous contents reach the second name the same way, as a copy, so the
 // CNF's own name holds a complete file at every instant.
+//
+// Nor may a save write anywhere but where the user expects: the new files
+// are made under names of their own that did not exist (a link planted at a
+// temporary name is never written through), a CNF that is a link is saved
+// into the file it points to and stays a link, and a CNF the user may not
+// write is not saved at all.
 #include "setdata/cnf_writer.h"
 
 #include <cstdio>
@@ -25,11 +31,9 @@ long CnfWriteFailAfter = -1;
 namespace {
 
 constexpr size_t BlockLineLimit = 70;
-const char* const TempSuffix = ".#&$";
-
 // One file written in full under a temporary name, waiting to be renamed.
 struct StagedFile {
-  std::string temporary;
+  DosStagedFile temporary;
   std::string target;
 };
 
@@ -139,8 +143,10 @@ bool Put(DosFile* file, const char* data, size_t count) {
   return DosWrite(file, data, count) == count;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& contents) {
-  DosFile* file = DosOpen(path, DosWriteBinary);
+// The new file gets the permission bits of the one it replaces.
+bool WriteStaged(const std::string& target, const std::string& contents, int mode,
+                 DosStagedFile& staged) {
+  DosFile* file = DosCreateStaged(target, mode, staged);
   if (!file) return false;
   bool ok = Put(file, contents.data(), contents.size());
   ok = DosCommit(file) && ok && !DosFailed(file);
@@ -159,15 +165,14 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   return ok;
 }
 
-bool Stage(const std::string& target, const std::string& contents, std::vector<StagedFile>& staged) {
-  StagedFile f{target + TempSuffix, target};
-  staged.push_back(f);
-  return WriteWholeFile(f.temporary, contents);
+bool Stage(const std::string& target, const std::string& contents, int mode,
+           std::vector<StagedFile>& staged) {
+  staged.push_back({DosStagedFile{}, target});
+  return WriteStaged(target, contents, mode, staged.back().temporary);
 }
 
 void Discard(const std::vector<StagedFile>& staged) {
-  for (const StagedFile& f : staged)
-    if (DosFileExists(f.temporary)) DosDeleteFile(f.temporary);
+  for (const StagedFile& f : staged) DosDiscardStaged(f.temporary);
 }
 
 // The previous contents' name: .BAK, or .CNF for a file that is itself a
@@ -188,18 +193,28 @@ std::string SecondName(const std::string& path) {
   return parts.drive + parts.directory + parts.name + second;
 }
 
-// Keeps what `path` holds now under its second name.
+// Keeps what `path` holds now under its second name, with its permissions.
 bool StageBackup(const std::string& path, std::vector<StagedFile>& staged) {
   std::string previous;
-  return ReadWholeFile(path, previous) && Stage(SecondName(path), previous, staged);
+  return ReadWholeFile(path, previous) &&
+         Stage(SecondName(path), previous, DosFileMode(path), staged);
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  auto absolute = [](const std::string& p) {
-    std::string host = DosHostPath(p);
-    return !host.empty() && host[0] == '/' ? host : DosCurrentDirectory() + "/" + host;
-  };
-  return absolute(a) == absolute(b);
+// The file a save puts the new contents into: the one the name ends at after
+// its links (the link itself stays), or "" when there is no file there that
+// the user may write.
+std::string SaveTarget(const std::string& path) {
+  std::string target = DosResolveLinks(path);
+  return !target.empty() && DosMayWrite(target) ? target : "";
+}
+
+// Replaces `path`'s file by the new contents and keeps its previous contents
+// beside it.
+bool StageReplacement(const std::string& path, const std::string& contents,
+                      std::vector<StagedFile>& staged) {
+  const std::string target = SaveTarget(path);
+  return !target.empty() && StageBackup(target, staged) &&
+         Stage(target, contents, DosFileMode(target), staged);
 }
 
 bool StageSave(int originX, int originY, std::vector<StagedFile>& staged) {
@@ -207,19 +222,25 @@ bool StageSave(int originX, int originY, std::vector<StagedFile>& staged) {
   std::string contents;
   if (!ComposeCnf(cnf, originX, originY, contents)) return false;
   // A CNF read from outside the work directory is the user's own file.
-  if (!ArchiveMode || !CnfDirectory.empty())
-    return StageBackup(cnf, staged) && Stage(cnf, contents, staged);
+  if (!ArchiveMode || !CnfDirectory.empty()) return StageReplacement(cnf, contents, staged);
 
   // The work directory goes at exit, so the file the user keeps is the one
   // of the CNF's name in the current directory; the work directory's copy
-  // gets the new contents too, for undo and reloading.
+  // gets the new contents too, for undo and reloading. That copy is the
+  // program's own, whatever permissions the archive gave it.
   DosPathParts parts = DosSplitPath(cnf);
   const std::string kept = parts.name + parts.extension;
-  if (!SameFile(kept, cnf)) {
-    if (DosFileExists(kept) && !StageBackup(kept, staged)) return false;
-    if (!Stage(kept, contents, staged)) return false;
+  const std::string work = DosResolveLinks(cnf);
+  if (work.empty()) return false;
+  if (DosResolveLinks(kept) != work) {
+    if (DosFileExists(kept)) {
+      if (!StageReplacement(kept, contents, staged)) return false;
+    } else if (DosIsSymbolicLink(kept) || !Stage(kept, contents, -1, staged)) {
+      // A link that leads nowhere is never followed to make a file.
+      return false;
+    }
   }
-  return Stage(cnf, contents, staged);
+  return Stage(work, contents, DosFileMode(work), staged);
 }
 
 void ReportFailure() { ConsoleWrite(StdErr, "Error in writing cnf file\n"); }
@@ -237,7 +258,7 @@ int WriteCnf(int originX, int originY) {
   // Backups come first in the list, so a name never loses its old contents
   // before they are safe elsewhere.
   for (size_t i = 0; ok && i < staged.size(); ++i)
-    ok = DosRename(staged[i].temporary, staged[i].target) == 0;
+    ok = DosPutStaged(staged[i].temporary, staged[i].target) == 0;
   if (!ok) {
     Discard(staged);
     ReportFailure();

@@ -1,6 +1,11 @@
-// The palette file reader: both formats, merged into the ten groups of one
-// 256-colour table. The first file keeps its own indices; every later file
-// drops its colour 0 and follows the colours already there.
+// The palette file reader: both formats. Every file's colours are kept on
+// their own (the true-colour screen colours each cel by its own file), and
+// the files are merged, as long as they fit, into the ten groups of one
+// 256-colour table for the 8-bit screen. There the first file keeps its own
+// indices and every later file drops its colour 0 and follows the colours
+// already there. Once a file does not fit, neither it nor any later file is
+// merged; the set is then shown in true colour.
+#include <cstdio>
 #include <cstring>
 
 #include "platform/console.h"
@@ -14,6 +19,16 @@ struct PaletteHeader {
   uint16_t colours;
   uint16_t groups;
 };
+
+// The sixteen colours of a set that names no palette file, in all groups.
+const uint8_t FallbackColours[16][3] = {
+    {0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+    {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+    {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+};
+
+bool FallbackInstalled = false;
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
@@ -31,6 +46,8 @@ int ReadHeader(DosFile* file, PaletteHeader& header) {
     header.colours = Le16(bytes + 8);
     header.groups = Le16(bytes + 10);
   } else {
+    // Headerless: 16 colours of 12 bits in 10 groups (a file of 512 bytes
+    // holds 16 groups, of which these are the first 10).
     DosSeek(file, 0);
     header = {12, 16, 10};
   }
@@ -45,7 +62,6 @@ int ColourBytes(uint8_t bitsPerColour) {
 bool ReadColour(DosFile* file, uint8_t bitsPerColour, uint8_t rgb[3]) {
   uint8_t bytes[3];
   int size = ColourBytes(bitsPerColour);
-  if (size == 0) return true;
   if (DosRead(file, bytes, size_t(size)) != size_t(size)) return false;
   if (size == 3) {
     std::memcpy(rgb, bytes, 3);
@@ -58,32 +74,84 @@ bool ReadColour(DosFile* file, uint8_t bitsPerColour, uint8_t rgb[3]) {
   return true;
 }
 
-void MergeGroups(DosFile* file, const PaletteHeader& header, int first, int last, bool dropColourZero) {
-  bool ended = false;
-  for (int g = 0; g < PaletteGroupCount && g < PaletteGroups; ++g) {
-    if (dropColourZero && !ended) {
-      uint8_t dropped[3];
-      ended = !ReadColour(file, header.bitsPerColour, dropped);
+// The file's groups into its row. Colours a short file lacks repeat group
+// 0's; groups it lacks are copies of group 0.
+void ReadGroups(DosFile* file, const PaletteHeader& header, PaletteFileRow& row) {
+  std::memset(row.colours, 0, sizeof row.colours);
+  const int declared = header.colours;
+  const int kept = declared > 256 ? 256 : declared;
+  const int groups = header.groups < PaletteGroups ? header.groups : PaletteGroups;
+  bool ended = ColourBytes(header.bitsPerColour) == 0;
+  for (int g = 0; g < groups; ++g)
+    for (int i = 0; i < declared; ++i) {
+      uint8_t rgb[3] = {0, 0, 0};
+      if (!ended) ended = !ReadColour(file, header.bitsPerColour, rgb);
+      if (i >= kept) continue;
+      if (ended)
+        std::memcpy(row.colours[g][i], row.colours[0][i], 3);
+      else
+        std::memcpy(row.colours[g][i], rgb, 3);
     }
-    for (int i = first; i < last; ++i) {
-      if (g >= header.groups || ended) {
-        std::memcpy(PaletteTable[g][i], PaletteTable[0][i], 3);
-        continue;
-      }
-      uint8_t rgb[3];
-      if (!ColourBytes(header.bitsPerColour)) continue;
-      if (ReadColour(file, header.bitsPerColour, rgb)) {
-        std::memcpy(PaletteTable[g][i], rgb, 3);
-      } else {
-        ended = true;
-        std::memcpy(PaletteTable[g][i], PaletteTable[0][i], 3);
-      }
-    }
+  for (int g = groups < 1 ? 1 : groups; g < PaletteGroups; ++g)
+    std::memcpy(row.colours[g], row.colours[0], sizeof row.colours[0]);
+  row.colourCount = uint16_t(kept);
+  row.groupCount = uint8_t(groups < 1 ? 1 : groups);
+  row.merged = 0;
+}
+
+// Colours [first, first + count) of the row into PaletteTable at `to`.
+void MergeRow(const PaletteFileRow& row, int first, int count, int to) {
+  for (int g = 0; g < PaletteGroupCount && g < PaletteGroups; ++g)
+    std::memcpy(PaletteTable[g][to], row.colours[g][first], size_t(count) * 3);
+}
+
+// Merges the newest row, PaletteFileCount, when it fits.
+void MergeNewestFile() {
+  const int k = PaletteFileCount;
+  PaletteFileRow& row = PaletteFileTable[k];
+  const bool first = k == 0;
+  const int count = first ? row.colourCount : (row.colourCount > 0 ? row.colourCount - 1 : 0);
+  if (PaletteOverflow || ColourCount + count > MaxColours) {
+    PaletteOverflow = 1;
+    PaletteBase[k] = 0;
+    return;
   }
+  PaletteBase[k] = first ? 1 : uint16_t(ColourCount);
+  MergeRow(row, first ? 0 : 1, count, ColourCount);
+  ColourCount = int16_t(ColourCount + count);
+  row.merged = 1;
 }
 }  // namespace
 
+PaletteFileRow PaletteFileTable[MaxPaletteFiles];
+uint8_t PaletteOverflow = 0;
+
+void InstallFallbackPalette() {
+  PaletteFileRow& row = PaletteFileTable[0];
+  std::memset(row.colours, 0, sizeof row.colours);
+  for (int g = 0; g < PaletteGroups; ++g) std::memcpy(row.colours[g], FallbackColours, sizeof FallbackColours);
+  row.colourCount = 16;
+  row.groupCount = 1;
+  PaletteFileCount = 0;
+  ColourCount = 0;
+  PaletteOverflow = 0;
+  MergeNewestFile();
+  PaletteFileCount = 1;
+  FallbackInstalled = true;
+}
+
+bool FallbackPaletteInUse() { return FallbackInstalled; }
+
+void ForgetFallbackPalette() { FallbackInstalled = false; }
+
 int ReadPaletteFile(const std::string& path) {
+  // The first file named replaces the fallback as palette 0.
+  if (FallbackInstalled) {
+    FallbackInstalled = false;
+    PaletteFileCount = 0;
+    ColourCount = 0;
+    PaletteOverflow = 0;
+  }
   if (PaletteFileCount >= MaxPaletteFiles) {
     ReportLineError("Too many palette files");
     return 3;
@@ -98,27 +166,21 @@ int ReadPaletteFile(const std::string& path) {
     DosClose(file);
     return status;
   }
-  // Worked in int: a header may promise 65535 colours, and a file of no
-  // colours must not pull the count below the colours already there.
-  int count = header.colours;
-  bool first = PaletteFileCount == 0;
-  int total;
-  if (first) {
-    PaletteBase[0] = 1;
-    total = count;
-  } else {
-    count = count > 0 ? count - 1 : 0;
-    PaletteBase[PaletteFileCount] = uint16_t(ColourCount);
-    total = ColourCount + count;
+  if (header.colours > 256) ReportLineError("Too many colors in palette file");
+  if (header.groups > PaletteGroups) {
+    char message[64];
+    std::snprintf(message, sizeof message, "Palette file has %d groups; only 10 are used",
+                  int(header.groups));
+    ReportLineError(message);
   }
-  ColourCount = int16_t(total > 32767 ? 32767 : total);
-  if (total > MaxColours) {
-    ReportLineError("Too many colors");
-    DosClose(file);
-    return 4;
-  }
-  MergeGroups(file, header, total - count, total, !first);
+  ReadGroups(file, header, PaletteFileTable[PaletteFileCount]);
   DosClose(file);
+  MergeNewestFile();
   ++PaletteFileCount;
   return 0;
+}
+
+const uint8_t* KcfColour(int file, int group, int index) {
+  const PaletteFileRow& row = PaletteFileTable[file >= 0 && file < MaxPaletteFiles ? file : 0];
+  return row.colours[group >= 0 && group < PaletteGroups ? group : 0][index & 0xFF];
 }

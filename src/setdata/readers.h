@@ -11,3 +11,6 @@ void ReportLineError(const char* message);
 int ReadCelFile(int celIndex, const std::string& directory, const std::string& name, int palette);
 int ReadPaletteFile(const std::string& path);
 int WriteCnf(int originX, int originY);
+// Where the text of a cel line's comment begins once its tags are passed
+// over (the object information shows only the text).
+const char* CelCommentText(const char* comment);

@@ -14,7 +14,7 @@ int CelFileCapacity = 0;
 
 uint8_t PaletteTable[PaletteGroups][256][3];
 uint16_t PaletteBase[MaxPaletteFiles];
-uint8_t PaletteFileCount = 0;
+uint16_t PaletteFileCount = 0;
 int16_t ColourCount = 0;
 int16_t PaletteGroupCount = PaletteGroups;
 
@@ -25,15 +25,19 @@ int16_t SetCount = 0;
 uint16_t SetWidth = 448;
 uint16_t SetHeight = 320;
 int16_t BorderColour = 5;
+uint8_t BorderRgb[3] = {0, 0, 0};
+uint8_t BorderIsRgb = 0;
 ScreenPoint ViewOrigin = {0, 0};
 ScreenPoint ViewEnd = {0, 0};
 
 uint16_t ObjectCount = 1;
-uint16_t CelCount = 1;
+int32_t CelCount = 1;
 uint16_t MaxObjectNumber = 0;
 uint16_t CelFileCount = 0;
 uint16_t LoadFlags = 0;
-int16_t CnfLine = 0;
+uint16_t CkissCelCount = 0;
+int32_t CnfLine = 0;
+uint32_t TagUseCount[128];
 
 uint16_t StoreHandle = 0;
 uint16_t StorePages = 0;
@@ -52,6 +56,8 @@ uint8_t ArchiverIndex = 255;
 bool ArchiveMode = false;
 std::string ArchiveNames;
 std::string ArchiverOptions;
+int NestedArchiveLimit = DefaultNestedArchiveLimit;
+int UnpackLimitMb = DefaultUnpackLimitMb;
 std::string EditorCommand;
 std::string PcmPlayer;
 uint8_t WssSetting = 255;
@@ -109,12 +115,17 @@ void ResetSetData() {
   PaletteFileCount = 0;
   ColourCount = 0;
   PaletteGroupCount = PaletteGroups;
+  PaletteOverflow = 0;
+  ForgetFallbackPalette();
   SetMask = 0;
   CurrentSet = 0;
   SetCount = 0;
   SetWidth = 448;
   SetHeight = 320;
   BorderColour = 5;
+  std::memset(BorderRgb, 0, sizeof BorderRgb);
+  BorderIsRgb = 0;
+  std::memset(TagUseCount, 0, sizeof TagUseCount);
   ViewOrigin = {0, 0};
   ViewEnd = {0, 0};
   ObjectCount = 1;
@@ -122,6 +133,7 @@ void ResetSetData() {
   MaxObjectNumber = 0;
   CelFileCount = 0;
   LoadFlags = 0;
+  CkissCelCount = 0;
   CnfLine = 0;
   StoreHandle = 0;
   StorePages = 0;
@@ -135,6 +147,8 @@ void ResetSetData() {
   ArchiveMode = false;
   ArchiveNames.clear();
   ArchiverOptions.clear();
+  NestedArchiveLimit = DefaultNestedArchiveLimit;
+  UnpackLimitMb = DefaultUnpackLimitMb;
   EditorCommand.clear();
   PcmPlayer.clear();
   WssSetting = 255;

@@ -14,7 +14,12 @@ struct ObjectRecord {
   uint16_t height;
   uint16_t sets;       // union of the set masks on its cel lines
   int16_t fixCount;    // tugs applied so far
+  int16_t initialX[10];  // the positions as the CNF gave them, in CNF coordinates
+  int16_t initialY[10];
 };
+
+// A fix value this large holds the object for good.
+constexpr int16_t MaxFix = 32767;
 
 // ------------------------------------------------------------------- cels
 struct CelRecord {
@@ -26,10 +31,13 @@ struct CelRecord {
   uint16_t height;
   uint16_t object;        // ObjectTable slot
   uint16_t sets;          // bit n = shown in set n; FKiSS changes it
-  uint8_t bitsPerPixel;   // 4 or 8
+  uint8_t bitsPerPixel;   // 4, 8 or 32
   uint8_t palette;        // palette-file number from the cel line
-  uint16_t line;          // CNF line that defined the cel
+  uint32_t line;          // CNF line that defined the cel
   uint16_t fileEntry;     // CelFileTable row
+  uint16_t cnfSets;       // the set mask the cel line wrote; never changed after loading
+  uint8_t transparency;   // 0 opaque to 255 invisible
+  uint8_t ghost;          // 1: clicks go through the cel
 };
 
 struct CelFileEntry {
@@ -43,11 +51,11 @@ struct CelFileEntry {
   uint16_t height;
 };
 
-constexpr int MaxObjectSlots = 1299;     // slot 0 included
-constexpr int MaxCelEntries = 2953;      // entry 0 included
 constexpr int ObjectNumberLimit = 32500;
+constexpr int MaxObjectSlots = ObjectNumberLimit + 1;   // slot 0 included
+constexpr int MaxCelEntries = 65536;                    // entry 0 included
 constexpr int MaxSets = 10;
-constexpr int MaxPaletteFiles = 32;
+constexpr int MaxPaletteFiles = 256;
 constexpr int MaxColours = 256;
 constexpr int PaletteGroups = 10;
 constexpr uint16_t NoObject = 0xFFFF;
@@ -62,9 +70,30 @@ extern int CelFileCapacity;
 // PaletteTable[g][i][c]: group g, colour i, component c (red, green, blue).
 extern uint8_t PaletteTable[PaletteGroups][256][3];
 extern uint16_t PaletteBase[MaxPaletteFiles];
-extern uint8_t PaletteFileCount;
+extern uint16_t PaletteFileCount;
 extern int16_t ColourCount;
 extern int16_t PaletteGroupCount;
+
+// Every palette file's own colours, file k being palette number k on cel
+// lines, converted as for PaletteTable. Groups at or above groupCount hold
+// copies of group 0; colours at or above colourCount are black.
+struct PaletteFileRow {
+  uint16_t colourCount;   // colours per group, 1 to 256
+  uint8_t groupCount;     // groups read, 1 to 10
+  uint8_t merged;         // 1 when the colours are in PaletteTable
+  uint8_t colours[PaletteGroups][256][3];
+};
+extern PaletteFileRow PaletteFileTable[MaxPaletteFiles];
+// 1 once a file did not fit the 256 merged colours: it and every later
+// file have PaletteBase 0 and are not merged.
+extern uint8_t PaletteOverflow;
+// The parse pass starts with sixteen built-in colours as palette 0, for
+// sets that name no palette file; the first file named replaces them.
+void InstallFallbackPalette();
+bool FallbackPaletteInUse();
+void ForgetFallbackPalette();
+// Red, green, blue of index v of file k in group g (group 0 for g >= 10).
+const uint8_t* KcfColour(int file, int group, int index);
 
 // ---------------------------------------------------------- sets and view
 extern uint16_t SetMask;
@@ -74,17 +103,25 @@ extern int16_t SetCount;
 extern uint16_t SetWidth;
 extern uint16_t SetHeight;
 extern int16_t BorderColour;
+// A border line of three numbers gives the true-colour screen its colour;
+// BorderColour then holds the first of them for the 8-bit screen.
+extern uint8_t BorderRgb[3];
+extern uint8_t BorderIsRgb;
 struct ScreenPoint { int16_t x, y; };
 extern ScreenPoint ViewOrigin;      // play area's top-left pixel on screen
 extern ScreenPoint ViewEnd;         // play area's bottom-right pixel on screen
 
 // ------------------------------------------------------ counters, limits
 extern uint16_t ObjectCount;
-extern uint16_t CelCount;
+extern int32_t CelCount;          // up to MaxCelEntries
 extern uint16_t MaxObjectNumber;
 extern uint16_t CelFileCount;
 extern uint16_t LoadFlags;          // bit 0: a cel file could not be opened
-extern int16_t CnfLine;
+extern uint16_t CkissCelCount;      // cel files of 32 bits per pixel read into the store
+extern int32_t CnfLine;
+// Uses of the cel-line tags by letter ('T', 'G', 'U', 'X', 'Y'; '!' for
+// group tokens and continuation lines, '%' for tags of later kinds).
+extern uint32_t TagUseCount[128];
 
 // ------------------------------------------------------------- cel store
 extern uint16_t StoreHandle;
@@ -120,6 +157,12 @@ extern uint8_t ArchiverIndex;        // 0 to 2, 255 = search
 extern bool ArchiveMode;
 extern std::string ArchiveNames;     // the archives the set came from, for the title
 extern std::string ArchiverOptions;  // empty = the archiver's default
+// What unpacking may cost at most: archives found inside the archives, and
+// the megabytes written into the work directory in all.
+constexpr int DefaultNestedArchiveLimit = 256;
+constexpr int DefaultUnpackLimitMb = 1024;
+extern int NestedArchiveLimit;
+extern int UnpackLimitMb;
 extern std::string EditorCommand;
 extern std::string PcmPlayer;
 extern uint8_t WssSetting;
@@ -138,7 +181,8 @@ enum : uint16_t {
   ModeFkissDisabled = 0x0200,     // option F
   ModeWavInternal = 0x0400,       // WAV sounds played by the program
   ModeEndAfterSave = 0x0800,      // option SE
-  ModeNoQuestion = 0x1000,        // option NQ: unsaved work is left without asking
+  ModeTrueColour = 0x1000,        // option TC: every set on the true-colour screen
+  ModeNoQuestion = 0x2000,        // option NQ: unsaved work is left without asking
 };
 constexpr uint16_t InitialModeFlags = 0x0408;
 

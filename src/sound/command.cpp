@@ -31,9 +31,7 @@ struct CommandPlan {
   std::string programName;
   std::string programPath;          // host path of the program (or the batch file)
   std::vector<std::string> words;   // argument vector, words[0] = programPath
-  std::string restOfLine;           // the command line after the program name
-  bool batch = false;
-  bool batchIsProgram = false;      // the batch file is the program itself
+  bool batch = false;               // the program is a batch file
 };
 
 
@@ -94,10 +92,9 @@ int PlanCommand(const std::string& directory, const std::string& commandLine,
   }
   if (commandLine.size() > CommandLineLimit) return StatusNotStarted;
   plan.programName = commandLine.substr(0, commandLine.find(' '));
-  plan.restOfLine = commandLine.substr(plan.programName.size());
-  plan.batch = EndsInBat(commandLine) &&
-               commandLine.find(' ', commandLine.size() - 4) == std::string::npos;
-  plan.batchIsProgram = plan.batch && EndsInBat(plan.programName);
+  // Only a program that is itself a batch file goes to the interpreter: a
+  // line from a set is never read by the shell, whatever its last word is.
+  plan.batch = EndsInBat(plan.programName);
   if (directory.size() + plan.programName.size() > ProgramPathLimit) return StatusNotStarted;
 
   std::string fullCommand;
@@ -116,17 +113,11 @@ int PlanCommand(const std::string& directory, const std::string& commandLine,
 }
 
 // A batch file is a script for the interpreter, so it needs no execute
-// permission; a line that merely ends in a batch name is handed to the
-// interpreter whole, as the interpreter of DOS would have been.
+// permission; its arguments reach it as words, never as commands.
 int RunPlanned(const CommandPlan& plan) {
   if (!plan.batch) return DosRunProgram(plan.programPath, plan.words);
-  if (plan.batchIsProgram) {
-    std::vector<std::string> words = plan.words;
-    std::string interpreter = DosCommandInterpreter();
-    words.insert(words.begin(), interpreter);
-    return DosRunProgram(interpreter, words);
-  }
-  return DosRunShell(DosShellQuote(plan.programPath) + plan.restOfLine);
+  return DosRunBatch(plan.programPath,
+                     std::vector<std::string>(plan.words.begin() + 1, plan.words.end()));
 }
 
 // Memory that cannot be had back after a child leaves nothing to show the
@@ -175,6 +166,9 @@ void ReportFailure(int status, const CommandPlan& plan) {
 
 int RunCommandAs(const std::string& directory, const std::string& commandLine, int keepScreen,
                  int changeDirectory, int showError, bool fromSet) {
+  // A set that asks for an empty command line asks for nothing: the
+  // interpreter an empty line means is the user's, from the main menu.
+  if (fromSet && commandLine.empty()) return 0;
   CommandPlan plan;
   int planned = PlanCommand(directory, commandLine, plan);
   if (planned == 0 && fromSet && !AgreeToRun(commandLine)) return CommandSkipped;

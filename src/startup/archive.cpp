@@ -1,6 +1,11 @@
 // Archives: the work directory they are unpacked into, the outside archiver
 // that unpacks them, archives inside archives, and the removal of it all
 // when the program ends.
+//
+// Everything an archive brings is a name inside the work directory and is
+// handled through the directory's handle, never as part of a path: a member
+// named "..\..\x" is one odd name there, renamed to its last part before
+// anything else looks at it.
 #include <string>
 #include <vector>
 
@@ -20,14 +25,12 @@ const ArchiverRow ArchiverTable[ArchiverRowCount] = {
 
 namespace {
 
-// More than one only in a test program, which makes one per test.
-std::vector<std::string> CreatedWorkDirectories;
-
-void RemoveWorkDirectories() {
-  for (const std::string& path : CreatedWorkDirectories) RemoveTree(path);
-  CreatedWorkDirectories.clear();
-}
-
+// The work directory's handle, and the path it was opened for: a test may
+// name another work directory without making it.
+int WorkHandle = -1;
+std::string WorkHandlePath;
+// Once a budget is passed nothing more is unpacked.
+bool BudgetPassed = false;
 
 std::string TemporaryPrefix() {
   for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
@@ -38,27 +41,36 @@ std::string TemporaryPrefix() {
 }
 
 // Returns 0, or 1 when the directory cannot be made (the message is printed).
+// A name that is in use (a live viewer's, another user's, a link) is passed
+// over; a directory this user's dead viewer left behind is taken over.
 int MakeWorkDirectory() {
-  std::string path = WorkDirectory.empty() ? TemporaryPrefix() : WorkDirectory;
+  std::string prefix = WorkDirectory.empty() ? TemporaryPrefix() : WorkDirectory;
   // Removal at exit must not depend on where the current directory is then.
-  if (path[0] != '/') path = DosCurrentDirectory() + "/" + path;
-  if (path.back() != '/') path += '/';
-  path += "ZAROVE$0";
-  for (int raise = 0; raise < 9 && DosExists(path); ++raise) ++path.back();
+  if (prefix[0] != '/') prefix = DosCurrentDirectory() + "/" + prefix;
+  if (prefix.back() != '/') prefix += '/';
+  std::string path;
+  int handle = DosWorkInUse;
+  for (char last = '0'; last <= '9' && handle == DosWorkInUse; ++last) {
+    path = prefix + "ZAROVE$" + last;
+    handle = DosHoldWorkDirectory(path);
+  }
   WorkDirectory = path;
-  // Making the directory fails on any name that exists, a link included, so
-  // nobody else's directory is ever taken for ours.
-  if (DosMakeDirectory(path) != 0) {
+  if (handle < 0) {
     ConsolePrintf(StdErr, "%s'%s'", Sjis("テンポラリディレクトリの作成に失敗しました。\t"), path.c_str());
     return 1;
   }
-  static bool removalArranged = false;
-  if (!removalArranged) {
-    removalArranged = true;
-    DosAtExit(RemoveWorkDirectories);
-  }
-  CreatedWorkDirectories.push_back(path);
+  WorkHandle = handle;
+  WorkHandlePath = path;
+  BudgetPassed = false;
   return 0;
+}
+
+int WorkHandleNow() {
+  if (WorkHandle < 0 || WorkHandlePath != WorkDirectory) {
+    WorkHandle = DosOpenWorkDirectory(WorkDirectory);
+    WorkHandlePath = WorkDirectory;
+  }
+  return WorkHandle;
 }
 
 // Returns 0, or 2 when no archiver is on PATH (the message is printed).
@@ -74,13 +86,28 @@ int ChooseArchiver() {
   return 2;
 }
 
-// Archives come from the internet: a member that unpacks as a symbolic link
-// could make a later read or the saving of the CNF reach outside the set.
-void DropSymbolicLinks() {
-  for (const DosDirEntry& entry : DosFindFiles(WorkDirectory + "/*.*", false)) {
-    std::string path = WorkDirectory + "/" + entry.name;
-    if (DosIsSymbolicLink(path)) DosDeleteFile(path);
+// After every run of the archiver. A member that unpacks as a symbolic link
+// could make a later read or the saving of the CNF reach outside the set:
+// it goes. A member named with DOS separators ("KISS\BODY.CEL", or one
+// climbing out with "..\") keeps its last part; one with no usable last part
+// goes too.
+void TidyWorkDirectory(int handle) {
+  for (const DosWorkEntry& entry : DosListWork(handle)) {
+    if (entry.kind == DosEntryLink) {
+      DosDeleteInWork(handle, entry.name);
+      continue;
+    }
+    size_t cut = entry.name.rfind('\\');
+    if (cut == std::string::npos) continue;
+    std::string last = entry.name.substr(cut + 1);
+    if (last.empty() || last == "." || last == ".." ||
+        DosRenameInWork(handle, entry.name, last) != 0)
+      DosDeleteInWork(handle, entry.name);
   }
+}
+
+bool WithinUnpackBudget() {
+  return DosWorkBytes(WorkHandle) <= (unsigned long long)UnpackLimitMb << 20;
 }
 
 // A name beginning with "-" or "@" would be read as a switch or a list file.
@@ -107,11 +134,23 @@ std::string ArchiverCommandLine(const std::string& archive) {
   return program + " " + DosShellQuote("e" + options + "w=" + WorkDirectory) + " " + target;
 }
 
+// The archiver is watched while it runs: one that writes more than the
+// budget allows is stopped, and what it wrote until then stays.
 int RunArchiver(const std::string& archive) {
+  if (BudgetPassed) return -1;
   std::string line = ArchiverCommandLine(archive);
   ConsolePrintf(StdOut, ">%s\n", line.c_str());
-  int result = DosRunShell(line);
-  DropSymbolicLinks();
+  int handle = WorkHandleNow();
+  int result = DosRunHelper(line, handle >= 0 ? WithinUnpackBudget : nullptr);
+  if (handle >= 0) TidyWorkDirectory(handle);
+  RecoverDirectoryMembers(archive);
+  if (result == DosHelperStopped) {
+    BudgetPassed = true;
+    ConsolePrintf(StdErr,
+                  "The archives unpack to more than %d MB: unpacking stopped, and what was "
+                  "unpacked is used (/unpack=<MB> allows more).\n",
+                  UnpackLimitMb);
+  }
   return result;
 }
 
@@ -145,13 +184,16 @@ int AddFileArgument(const std::string& argument) {
 }
 
 void UnpackNestedArchives() {
+  int handle = WorkHandleNow();
+  if (handle < 0) return;
+  TidyWorkDirectory(handle);
   // An archive that cannot be deleted stays in the directory; remembering
   // what was unpacked keeps it from being unpacked for ever.
   std::vector<std::string> unpacked;
-  for (;;) {
+  while (!BudgetPassed) {
     std::string next;
-    for (const DosDirEntry& entry : DosFindFiles(WorkDirectory + "/*.*", false)) {
-      if (!IsArchiveName(entry.name)) continue;
+    for (const DosWorkEntry& entry : DosListWork(handle)) {
+      if (entry.kind != DosEntryFile || !IsArchiveName(entry.name)) continue;
       bool seen = false;
       for (const std::string& name : unpacked) seen = seen || name == entry.name;
       if (!seen) {
@@ -160,10 +202,17 @@ void UnpackNestedArchives() {
       }
     }
     if (next.empty()) return;
+    if (int(unpacked.size()) >= NestedArchiveLimit) {
+      BudgetPassed = true;
+      ConsolePrintf(StdErr,
+                    "More than %d archives inside the archives: the others stay packed, and "
+                    "what was unpacked is used (/nest=<count> allows more).\n",
+                    NestedArchiveLimit);
+      return;
+    }
     unpacked.push_back(next);
-    std::string path = WorkDirectory + "/" + next;
-    RunArchiver(path);
-    DosDeleteFile(path);
+    RunArchiver(WorkDirectory + "/" + next);
+    DosDeleteInWork(handle, next);
   }
 }
 
@@ -172,21 +221,6 @@ void RemoveTree(const std::string& path) {
   std::string dir = path;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   if (dir == "/") return;
-  // A link is removed itself; what it points to is not ours.
-  if (DosIsSymbolicLink(dir)) {
-    DosDeleteFile(dir);
-    return;
-  }
-  for (const DosDirEntry& entry : DosFindFiles(dir + "/*.*", true)) {
-    if (entry.name == "." || entry.name == "..") continue;
-    std::string full = dir + "/" + entry.name;
-    if (entry.directory && !DosIsSymbolicLink(full))
-      RemoveTree(full);
-    else
-      DosDeleteFile(full);
-  }
-  if (DosRemoveDirectory(dir) != 0) {
-    DosChangeDirectory(dir + "/..");
-    DosRemoveDirectory(dir);
-  }
+  if (dir == WorkHandlePath) WorkHandle = -1;
+  DosRemoveTree(dir);
 }

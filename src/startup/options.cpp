@@ -28,6 +28,8 @@ enum OptionAction : uint8_t {
   PcmWord,
   WavNumber,
   WssNumber,
+  NestedLimitNumber,
+  UnpackLimitNumber,
 };
 
 struct OptionRow {
@@ -62,6 +64,9 @@ const OptionRow OptionTable[] = {
     {"MH", NoEffect, 0},
     {"MS", NoEffect, 0},
     {"WSS", WssNumber, 0},
+    {"NEST", NestedLimitNumber, 0},
+    {"UNPACK", UnpackLimitNumber, 0},
+    {"TC", SetFlag, ModeTrueColour},
     {"NQ", SetFlag, ModeNoQuestion},
 };
 constexpr int OptionRowCount = sizeof OptionTable / sizeof OptionTable[0];
@@ -154,6 +159,12 @@ void ApplyRow(const OptionRow& row, const std::string& value) {
     case WssNumber:
       if (ReadNumber(value, n)) WssSetting = uint8_t(n);
       break;
+    case NestedLimitNumber:
+      if (ReadNumber(value, n) && n >= 0) NestedArchiveLimit = n;
+      break;
+    case UnpackLimitNumber:
+      if (ReadNumber(value, n) && n > 0) UnpackLimitMb = n;
+      break;
   }
 }
 
@@ -235,6 +246,7 @@ const char* const UsageLines[] = {
     " /w<s>\t ワークディレクトリの指定",
     " /se\t セーブ後終了する",
     " /f\t FKISS拡張命令を無効にする",
+    " /tc\t フルカラー画面で表示する",
     " /pcm=\t 使用するPCMプレーヤー (def.無し)",
     " /wav=\t WAVの内部再生する(1)／しない(0)\u3000（要８６ボード）",
     " /?,/h\t このメッセージ",

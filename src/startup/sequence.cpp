@@ -19,6 +19,13 @@ void PrintStatistics() {
                 int(ColourCount));
 }
 
+// What a user who sees a set misbehave may want to read: the cels of 32
+// bits per pixel and the screen the set gets.
+void ReportLevels() {
+  if (CkissCelCount != 0) ConsolePrintf(StdOut, "CKiSS cels  : %d\n", int(CkissCelCount));
+  if (SceneDepth == 32) ConsoleWrite(StdOut, "Screen      : true colour\n");
+}
+
 // Once the tick timer may be installed, every way out removes it first.
 int FailAfterCounting() {
   RemoveTickTimer();
@@ -52,6 +59,8 @@ int RunFromStopKey() {
     ConsoleWrite(StdErr, "\a\n");
     return 1;
   }
+  SceneDepth = uint8_t(ChooseSceneDepth());
+  ReportLevels();
   if (ChooseDisplayMode() != 0) return FailAfterCounting();
   MouseStart();
   CrtExtensionState(0);

@@ -1,6 +1,9 @@
 // Start-up and command line: what the other subsystems call.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The main sequence; its result is the exit status.
 int MainSequence(int argc, char** argv);
@@ -42,3 +45,19 @@ extern const ArchiverRow ArchiverTable[ArchiverRowCount];
 std::string ArchiverCommandLine(const std::string& archive);
 // True for names ending in ".LZH" or ".ZIP" in any case.
 bool IsArchiveName(const std::string& name);
+
+// One member of an LZH archive as its header describes it: the name as
+// stored, and where its bytes lie (clipped to what the archive holds).
+struct LzhMember {
+  std::string name;
+  size_t dataOffset = 0;
+  size_t dataBytes = 0;
+  bool directoryMethod = false;   // stored with "-lhd-"
+};
+// The headers of levels 0, 1 and 2, from the start until the end mark or
+// the first header that does not fit.
+std::vector<LzhMember> WalkLzhHeaders(const uint8_t* bytes, size_t size);
+// After unpacking: members stored as directories that carry a CNF, cel,
+// palette or WAV file's bytes become those files in the work directory.
+// Returns how many were written.
+int RecoverDirectoryMembers(const std::string& archive);

@@ -216,7 +216,7 @@ void LayoutView() {
     ObjectTable[0].y[s] = 0;
   }
   HideCursor();
-  FillScreenRect(0, 0, ScreenWidth - 1, ScreenHeight - 1, BorderColour);
+  FillBorderRect(0, 0, ScreenWidth - 1, ScreenHeight - 1);
   SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
   SetPointer(int16_t(ScreenWidth / 2), int16_t(ScreenHeight / 2));
   SetCursorShape(OpenHandMask, OpenHandImage);

@@ -253,6 +253,8 @@ int LoadOtherCnf() {
     LoadFailed();
     return 1;
   }
+  const int depth = ChooseSceneDepth();
+  if (depth != SceneDepth) SetSceneDepth(depth);
   SetUpPanel();
   LayoutView();
   NoteUnsaved(false);

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
 #include "ui/ui.h"
@@ -128,7 +129,11 @@ int ParseCelComment(const char* line, std::string& text, int& columns, int& rows
   const char* semicolon = std::strchr(line, ';');
   if (!semicolon || LineEnds(semicolon[1])) return NoComment;
   const char* lastUsable = line + std::strlen(line) - 1;
-  const char* p = semicolon + 1;
+  const char* p = CelCommentText(semicolon + 1);
+  const char* start = semicolon + 1;
+  while (*start == ' ' || *start == '\t') ++start;
+  // A comment of tags alone is no comment for the information.
+  if (start != p && LineEnds(*p)) return NoComment;
   int flags = 0;
   for (;;) {
     while (*p == ' ' || *p == '\t') ++p;
@@ -154,11 +159,20 @@ int ParseCelComment(const char* line, std::string& text, int& columns, int& rows
 void ReadLineN(char* buffer, int n, DosFile* file) {
   buffer[0] = '\0';
   if (n < 1 || !DosSeek(file, 0)) return;
-  for (int i = 1; i <= n; ++i)
-    if (DosReadLine(file, buffer, CelLineBytes) == 0) {
+  for (int i = 1; i <= n; ++i) {
+    const int length = DosReadLine(file, buffer, CelLineBytes);
+    if (length == 0) {
       buffer[0] = '\0';
       return;
     }
+    // The rest of a cut line belongs to it, not to the lines after.
+    if (length == CelLineBytes - 1 && buffer[length - 1] != '\n') {
+      char rest[256];
+      int k;
+      while ((k = DosReadLine(file, rest, sizeof rest)) > 0 && rest[k - 1] != '\n') {
+      }
+    }
+  }
 }
 
 void ShowCelInfo(const std::string& directory, const std::string& cnfPath, int celIndex) {
@@ -211,12 +225,12 @@ void EraseCoordinates() {
   HideCursor();
   if (CoordinatesSide == 0) {
     RedrawRect(ScrollOffset.x, ScrollOffset.y, BoxWidth, BoxHeight);
-    if (ViewOrigin.x > 0) FillScreenRect(0, 0, ViewOrigin.x - 1, BoxHeight - 1, BorderColour);
+    if (ViewOrigin.x > 0) FillBorderRect(0, 0, ViewOrigin.x - 1, BoxHeight - 1);
   } else {
     RedrawRect(int16_t(ScrollOffset.x + ScreenWidth - BoxWidth), ScrollOffset.y, BoxWidth,
                BoxHeight);
     if (ViewEnd.x + 1 <= ScreenWidth - 1)
-      FillScreenRect(ViewEnd.x + 1, 0, ScreenWidth - 1, BoxHeight - 1, BorderColour);
+      FillBorderRect(ViewEnd.x + 1, 0, ScreenWidth - 1, BoxHeight - 1);
   }
 }
 

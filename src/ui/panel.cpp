@@ -129,6 +129,14 @@ void SwitchPalette(int p) {
   ToggleButtonHighlight(1, p);
   SetPalette[CurrentSet] = uint8_t(p);
   LoadScreenPalette(p);
+  // Without registers to reload, what shows palette colours changes only
+  // when it is drawn again: the border around the view as well as the
+  // palette cels.
+  if (SceneDepth == 32) {
+    HideCursor();
+    FillBorderRect(0, 0, ScreenWidth - 1, ScreenHeight - 1);
+    RedrawView();
+  }
   RedrawPanel();
   RaiseEvent(EventCol, uint16_t(p));
 }

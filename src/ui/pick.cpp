@@ -1,6 +1,6 @@
 // What lies under the pointer: the panel's buttons and the frontmost opaque
 // cel of the current set. All points here are scene points.
-#include "platform/ems.h"
+#include "display/display.h"
 #include "setdata/setdata.h"
 #include "ui/ui.h"
 
@@ -29,38 +29,12 @@ int PanelHitTest(int16_t x, int16_t y, int& button) {
   return 0;
 }
 
-namespace {
-// The byte the store window would show at linear position `position` from
-// the start of the handle's pages. Bytes past the pages in use read as 0,
-// so a cel record that points past the store is simply transparent.
-struct StoreView {
-  const uint8_t* bytes;
-  uint32_t size;
-};
-
-StoreView CurrentStore() {
-  uint16_t handlePages = 0;
-  const uint8_t* bytes = EmmHandleMemory(StoreHandle);
-  if (!bytes || EmmGetHandlePages(StoreHandle, handlePages) != 0) return {nullptr, 0};
-  uint32_t pages = handlePages < StorePages ? handlePages : StorePages;
-  return {bytes, pages * uint32_t(EmmPageBytes)};
-}
-
-uint8_t CelByte(int cel, uint32_t k, const StoreView& store) {
-  if (cel == 0) return k < 105u * 40u ? PanelImage[4 + k] : 0;
-  const CelRecord& c = CelTable[cel];
-  uint32_t position = uint32_t(c.storePage) * EmmPageBytes + c.storeOffset + k;
-  return position < store.size ? store.bytes[position] : 0;
-}
-}  // namespace
-
+// Ghosted cels let clicks through; a translucent one still takes them.
 void PickCel(int16_t x, int16_t y, int& objectSlot, int& celIndex) {
   objectSlot = celIndex = -1;
-  StoreView store{nullptr, 0};
-  bool storeRead = false;
   for (int i = 0; i < CelCount; ++i) {
     const CelRecord& c = CelTable[i];
-    if (!(c.sets >> CurrentSet & 1)) continue;
+    if (!(c.sets >> CurrentSet & 1) || c.ghost) continue;
     const ObjectRecord& o = ObjectTable[c.object];
     // The compositor's box test, unsigned: a cel at a negative position is
     // never drawn, so nothing of it can be picked either.
@@ -71,19 +45,7 @@ void PickCel(int16_t x, int16_t y, int& objectSlot, int& celIndex) {
       continue;
     const int32_t column = uint16_t(x) - cx;
     const int32_t row = uint16_t(y) - cy;
-    if (i != 0 && !storeRead) {
-      store = CurrentStore();
-      storeRead = true;
-    }
-    uint8_t value;
-    if (c.bitsPerPixel == 4) {
-      uint32_t rowBytes = (uint32_t(c.width) + 1) / 2;
-      uint8_t b = CelByte(i, uint32_t(row) * rowBytes + uint32_t(column) / 2, store);
-      value = (column & 1) ? (b & 0x0F) : (b >> 4);
-    } else {
-      value = CelByte(i, uint32_t(row) * c.width + uint32_t(column), store);
-    }
-    if (value == 0) continue;
+    if (!OpaqueAt(i, column, row)) continue;
     objectSlot = c.object;
     celIndex = i;
     return;

@@ -94,10 +94,11 @@ int ParseCelComment(const char* line, std::string& text, int& columns, int& rows
 void ShowCoordinates(int16_t x, int16_t y);
 void EraseCoordinates();
 struct DosFile;
-// Line n (1-based) of the file, read from its start in pieces of at most 253
-// characters; empty when the file has fewer lines.
+// Line n (1-based) of the file, read from its start as the CNF reader
+// counts lines (whole lines, cut after 4095 characters); empty when the
+// file has fewer lines.
 void ReadLineN(char* buffer, int n, DosFile* file);
-constexpr int CelLineBytes = 254;      // a ReadLineN buffer
+constexpr int CelLineBytes = 4096;     // a ReadLineN buffer
 extern uint8_t CoordinatesSide;        // 0 left corner, 1 right corner
 
 // ------------------------------------------ commands that came with a set

@@ -120,6 +120,30 @@ TEST(RedrawRect, FrontCelWinsAndTransparentPixelsShowWhatIsBehind) {
   }
 }
 
+// One 8-bit file named by two cel lines with palettes 0 and 1 (palette 1
+// merged from index 16): each line shows the file's values in its own
+// colours, v and v + 15. The store holds the bytes once, as they are.
+TEST(RedrawRect, EightBitFileSharedByTwoPalettes) {
+  StartDisplayTest();
+  PaletteBase[1] = 16;
+  SceneCel first = Solid(8, 4, 1, 0);
+  first.bytes = {1, 0, 2, 250};
+  SceneCel second = first;
+  second.object = 2;
+  second.palette = 1;
+  second.storeAt = 0;
+  BuildScene({0, 10, 10}, {0, 10, 20}, {HiddenPanel(), first, second});
+  CelTable[2].storePage = CelTable[1].storePage;
+  CelTable[2].storeOffset = CelTable[1].storeOffset;
+  FillScreen(0xEE);
+  RedrawRect(10, 10, 4, 11);
+  const int want[2][4] = {{1, 0, 2, 250}, {16, 0, 17, 9}};
+  for (int col = 0; col < 4; ++col) {
+    EXPECT_EQ(Pixel(10 + col, 10), want[0][col]) << col;
+    EXPECT_EQ(Pixel(10 + col, 20), want[1][col]) << col;
+  }
+}
+
 TEST(RedrawRect, PanelCoversEverythingUnlessHidden) {
   StartDisplayTest();
   SceneCel panel = Solid(4, 8, 4, 2, 0);

@@ -48,6 +48,9 @@ void StartDisplayTest(int scratchBuffers) {
   TopUpScratchBuffers();
   StoreHandle = EmsAllocate(1);
   StorePages = 1;
+  // Every palette file first among the merged colours: 8-bit values show
+  // as they are stored unless a test moves a file.
+  for (uint16_t& base : PaletteBase) base = 1;
 }
 
 void StoreWrite(uint32_t position, const std::vector<uint8_t>& bytes) {
@@ -151,7 +154,7 @@ std::vector<uint8_t> PaintReference(const std::vector<uint8_t>& before, int x, i
         } else {
           k = uint32_t(row * rowBytes + col);
           v = i == 0 ? PanelImage[4 + k] : window.Read(cel, k);
-          colour = v;
+          colour = (PaletteBase[cel.palette] - 1 + v) & 0xFF;
         }
         if (v != 0 && colour != 0) scene[size_t(py - y) * w + (px - x)] = uint8_t(colour);
       }

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The real window under a virtual X server: xdotool drags an object of a set
-# with the mouse, F12 writes the screen before and after, ESC closes the
-# viewer through its normal closing sequence (/nq: without asking about the
-# dragged object).
+# with the mouse and back again, F12 writes the screen before and after,
+# ESC closes the viewer through its normal closing sequence (/nq: without
+# asking about the dragged object).
 #
 #   xvfb_drag.sh BINARY SET OUT_DIR [FROM_X FROM_Y TO_X TO_Y]
 #
@@ -13,8 +13,13 @@
 # After the drag, xwd takes a screenshot of the window itself, and
 # xwd_compare (beside BINARY, or named by XWD_COMPARE) checks that the
 # window shows exactly the picture F12 wrote.
+# The drag there goes in absolute steps, as a tablet, a remote desktop or a
+# virtual machine's pointer moves, and the drag back in relative steps, as a
+# hand moves a mouse; both must follow the pointer exactly, so the picture
+# after the drag back is the one before the first drag.
 # Passes when the viewer ends with status 0, the picture after the drag
-# differs from the one before and the window shows the picture after it.
+# differs from the one before, the window shows the picture after it, and
+# the drag back restores the picture before.
 # Without Xvfb, xdotool or xwd the test is skipped with status 77.
 
 if [ $# -ne 3 ] && [ $# -ne 7 ]; then
@@ -118,30 +123,46 @@ press_key() {
   sleep 0.5
 }
 
+shots=$out_dir/pictures/pupalo
+pictures=0
+take_picture() {
+  press_key F12
+  pictures=$((pictures + 1))
+  picture=$(printf '%s/pupalo%03d.png' "$shots" "$pictures")
+}
+
+# drag absolute|relative FROM_X FROM_Y TO_X TO_Y: eight steps with the left
+# button held.
+drag() {
+  xdotool mousedown 1
+  sleep 0.3
+  steps=8
+  step=1
+  x=$2
+  y=$3
+  while [ "$step" -le "$steps" ]; do
+    next_x=$(($2 + ($4 - $2) * step / steps))
+    next_y=$(($3 + ($5 - $3) * step / steps))
+    if [ "$1" = absolute ]; then
+      xdotool mousemove --window "$window" "$next_x" "$next_y"
+    else
+      xdotool mousemove_relative -- "$((next_x - x))" "$((next_y - y))"
+    fi
+    x=$next_x
+    y=$next_y
+    sleep 0.1
+    step=$((step + 1))
+  done
+  xdotool mouseup 1
+  sleep 0.5
+}
+
 xdotool mousemove --window "$window" "$from_x" "$from_y"
 sleep 0.3
-press_key F12
+take_picture
 # For a moment the title names the picture.
 title_after_f12=$(xdotool getwindowname "$window" 2> /dev/null)
-xdotool mousedown 1
-sleep 0.3
-# In relative steps, as a hand moves a mouse: while a button is held the
-# pointer is confined and only its movement counts, not where it stands.
-steps=8
-step=1
-x=$from_x
-y=$from_y
-while [ "$step" -le "$steps" ]; do
-  next_x=$((from_x + (to_x - from_x) * step / steps))
-  next_y=$((from_y + (to_y - from_y) * step / steps))
-  xdotool mousemove_relative -- "$((next_x - x))" "$((next_y - y))"
-  x=$next_x
-  y=$next_y
-  sleep 0.1
-  step=$((step + 1))
-done
-xdotool mouseup 1
-sleep 0.5
+drag absolute "$from_x" "$from_y" "$to_x" "$to_y"
 # The set is named in the title, with the mark of unsaved work after the
 # drag, once the note of the first F12 has gone.
 tries=0
@@ -152,7 +173,7 @@ while :; do
   [ "$tries" -gt 40 ] && break
   sleep 0.1
 done
-press_key F12
+take_picture
 
 # The window against the picture F12 just wrote. The cursor is no
 # obstacle: the viewer draws its own into the screen memory, so the
@@ -160,8 +181,7 @@ press_key F12
 # though, and a blink that falls between F12 and xwd makes them differ
 # rightly: then both are taken again, a few times at most.
 shown=
-shots=$out_dir/pictures/pupalo
-picture=$shots/pupalo002.png
+after=$picture
 attempt=1
 while :; do
   if xwd -silent -id "$window" -out window.xwd &&
@@ -171,14 +191,27 @@ while :; do
   fi
   [ "$attempt" -ge 4 ] && break
   attempt=$((attempt + 1))
-  press_key F12
-  picture=$(printf '%s/pupalo%03d.png' "$shots" "$((attempt + 1))")
+  take_picture
 done
 # A comparison that cannot tell two screens apart would pass anything.
 before_matches=0
 if [ -n "$shown" ] && "$compare" window.xwd "$shots/pupalo001.png" > compare-before.log 2>&1; then
   before_matches=1
 fi
+
+# Back again with the mouse: the picture before the first drag, unless a
+# blink comes between.
+drag relative "$to_x" "$to_y" "$from_x" "$from_y"
+restored=
+attempt=1
+while [ "$attempt" -le 4 ]; do
+  take_picture
+  if cmp -s "$picture" "$shots/pupalo001.png"; then
+    restored=$picture
+    break
+  fi
+  attempt=$((attempt + 1))
+done
 press_key Escape
 
 tries=0
@@ -200,13 +233,13 @@ if [ "$status" -ne 0 ]; then
   cat stderr >&2
   failed=1
 fi
-if [ ! -f "$shots/pupalo001.png" ] || [ ! -f "$shots/pupalo002.png" ]; then
+if [ ! -f "$shots/pupalo001.png" ] || [ ! -f "$after" ]; then
   echo "xvfb_drag: F12 did not write both pictures in $shots" >&2
   failed=1
 elif [ -e pupalo001.png ]; then
   echo "xvfb_drag: F12 wrote into the current directory $out_dir" >&2
   failed=1
-elif cmp -s "$shots/pupalo001.png" "$shots/pupalo002.png"; then
+elif cmp -s "$shots/pupalo001.png" "$after"; then
   echo "xvfb_drag: the drag changed nothing on the screen ($shots/pupalo001.png)" >&2
   failed=1
 elif ! grep -qF "Snapshot written: $shots/pupalo001.png" stdout; then
@@ -234,6 +267,10 @@ if [ -z "$shown" ]; then
   failed=1
 elif [ "$before_matches" -eq 1 ]; then
   echo "xvfb_drag: the window matches the picture before the drag as well; the comparison sees nothing" >&2
+  failed=1
+fi
+if [ -z "$restored" ]; then
+  echo "xvfb_drag: the drag back did not restore the picture before ($shots/pupalo001.png, $picture)" >&2
   failed=1
 fi
 [ "$failed" -eq 0 ] && echo "xvfb_drag: passed"

@@ -169,4 +169,27 @@ TEST_F(TimersTest, TickHandlerCountsMillisecondsWhileUnmasked) {
   EXPECT_EQ(GetVector(0x08), original);
 }
 
+// The idle wait sleeps until the machine was told: the first armed timer
+// less the ticks not yet served, none when no timer is armed or the script
+// is off.
+TEST_F(TimersTest, AdvancingTellsTheMachineWhenTheNextTimerIsDue) {
+  CompileScript(";@alarm(1) timer(2, 500)\n;@alarm(2) debug(\"two\")\n;@set(5)\n");
+  AdvanceTimers();
+  EXPECT_EQ(FakeWakeAfter(), MachineNoDeadline);
+  TimerTable[1] = 300;
+  TimerTable[3] = 40;
+  TickCount = 10;
+  EXPECT_EQ(NextTimerDeadline(), 30u);
+  TimerTable[3] = TimerIdle;
+  TickCount = 100;
+  AdvanceTimers();   // nothing due: 100 ms served
+  EXPECT_EQ(FakeWakeAfter(), 200u);
+  TickCount = 250;
+  EXPECT_EQ(NextTimerDeadline(), 0u) << "due but not yet served";
+  AdvanceTimers();   // timer 1 fires and arms timer 2
+  EXPECT_EQ(FakeWakeAfter(), 450u);
+  ModeFlags &= uint16_t(~ModeFkiss);
+  EXPECT_EQ(NextTimerDeadline(), MachineNoDeadline);
+}
+
 }  // namespace

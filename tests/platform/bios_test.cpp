@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "platform/common/exit_work.h"
 #include "platform/common/vm.h"
 #include "platform/common/vm_devices.h"
 #include "platform/fake/fake.h"
@@ -120,20 +121,27 @@ TEST_F(BiosTest, SystemPortKeepsWhatIsWritten) {
 
 void StopKeyHandler(Regs&) {}
 
-void (*CurrentInterruptAction())(int) {
-  struct sigaction now {};
-  sigaction(SIGINT, nullptr, &now);
-  return now.sa_handler;
-}
-
-TEST_F(BiosTest, CtrlCIsIgnoredWhileTheProgramHoldsTheStopVector) {
+// Ctrl-C of the terminal is the STOP key: while the program holds vector
+// 06h it closes the viewer as the window's close button does; with the
+// BIOS handler back it ends the program with status 130.
+TEST_F(BiosTest, CtrlCClosesTheViewerWhileTheProgramHoldsTheStopVector) {
   InterruptHandler bios = GetVector(0x06);
-  void (*before)(int) = CurrentInterruptAction();
-  SetVector(0x06, StopKeyHandler);
-  EXPECT_EQ(CurrentInterruptAction(), SIG_IGN);
-  SetVector(0x06, StopKeyHandler);  // hooking twice must not lose the first action
-  SetVector(0x06, bios);
-  EXPECT_EQ(CurrentInterruptAction(), before);
+  EXPECT_EXIT(
+      {
+        struct sigaction now {};
+        sigaction(SIGINT, nullptr, &now);
+        if (now.sa_handler == SIG_IGN) signal(SIGINT, SIG_DFL);  // a background run
+        VmCatchFatalSignals();
+        SetVector(0x06, StopKeyHandler);
+        raise(SIGINT);
+        if (!VmQuitRequested()) _exit(1);
+        SetVector(0x06, StopKeyHandler);  // hooking twice changes nothing
+        raise(SIGINT);
+        SetVector(0x06, bios);
+        raise(SIGINT);
+        _exit(2);
+      },
+      ::testing::ExitedWithCode(130), "");
 }
 
 TEST_F(BiosTest, KeyboardGivesKeysInOrderThenEscapeForeverAfterQuit) {

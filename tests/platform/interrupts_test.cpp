@@ -209,7 +209,8 @@ bool DeviceDeliver(uint32_t ms) {
   return raised;
 }
 void DeviceReset() { devicePort = 0; deviceMs = 0; }
-const bool deviceAttached = VmAttachDevice({DeviceReset, DevicePortIn, DevicePortOut, DeviceDeliver});
+const bool deviceAttached =
+    VmAttachDevice({DeviceReset, DevicePortIn, DevicePortOut, DeviceDeliver, nullptr});
 
 void DeviceHandler(Regs&) {
   deviceInterrupts++;

@@ -38,7 +38,9 @@ TEST_F(CelReaderTest, FourBitRowsKeepTheirHalfByte) {
   EXPECT_EQ(std::memcmp(StoreBytes(cel), "\x12\x34\x50\x67\x89\xA0", 6), 0);
 }
 
-TEST_F(CelReaderTest, EightBitPixelsBecomeTableIndices) {
+// The store keeps 8-bit values as the file has them, whatever the palette
+// file's place among the merged colours (the compositor adds that).
+TEST_F(CelReaderTest, EightBitPixelsAreStoredAsTheyAre) {
   PaletteBase[0] = 1;
   PaletteBase[1] = 16;
   Write("deep.cel", KissCel(8, 4, 1, -3, 7, {0, 1, 2, 250}));
@@ -48,11 +50,23 @@ TEST_F(CelReaderTest, EightBitPixelsBecomeTableIndices) {
   EXPECT_EQ(cel.xOffset, -3);
   EXPECT_EQ(cel.yOffset, 7);
   EXPECT_EQ(cel.palette, 1);
-  const uint8_t* p = StoreBytes(cel);
-  EXPECT_EQ(p[0], 0) << "transparent stays 0";
-  EXPECT_EQ(p[1], 16);
-  EXPECT_EQ(p[2], 17);
-  EXPECT_EQ(p[3], 9) << "250 + 15 wraps";
+  EXPECT_EQ(std::memcmp(StoreBytes(cel), "\0\x01\x02\xFA", 4), 0);
+}
+
+// Cels of 32 bits per pixel: four bytes a pixel (blue, green, red, alpha)
+// into the store as they are, and counted.
+TEST_F(CelReaderTest, ThirtyTwoBitCels) {
+  Write("rgba.cel", KissCel(32, 2, 1, 4, -5, {10, 20, 30, 128, 1, 2, 3, 0}));
+  Write("marked.cel", KissCel(32, 1, 1, 0, 0, {9, 9, 9, 255}, 33));
+  ASSERT_EQ(Read(1, "rgba.cel"), 0);
+  ASSERT_EQ(Read(2, "marked.cel"), 0) << "mark 33 is a CKiSS cel's";
+  EXPECT_EQ(Err(), "");
+  EXPECT_EQ(CelTable[1].bitsPerPixel, 32);
+  EXPECT_EQ(CelTable[1].width, 2);
+  EXPECT_EQ(CelTable[1].xOffset, 4);
+  EXPECT_EQ(std::memcmp(StoreBytes(CelTable[1]), "\x0A\x14\x1E\x80\x01\x02\x03\x00", 8), 0);
+  EXPECT_EQ(StoreCursor.offset, 12);
+  EXPECT_EQ(CkissCelCount, 2);
 }
 
 TEST_F(CelReaderTest, StoreCursorAcrossPagesAndChunks) {
@@ -138,7 +152,7 @@ TEST_F(CelReaderTest, FilesThatAreNotWhatTheyClaim) {
   Write("short.cel", KissCel(8, 10, 10, 0, 0, Bytes(30, 5)));
   ASSERT_EQ(Read(1, "short.cel"), 0);
   const uint8_t* p = StoreBytes(CelTable[1]);
-  EXPECT_EQ(p[29], 4);
+  EXPECT_EQ(p[29], 5) << "stored as the file has it";
   EXPECT_EQ(p[30], 0) << "missing pixels are cleared";
   EXPECT_EQ(p[99], 0);
   EXPECT_EQ(StoreCursor.offset, 100);
@@ -147,11 +161,19 @@ TEST_F(CelReaderTest, FilesThatAreNotWhatTheyClaim) {
   ASSERT_EQ(Read(2, "empty.cel"), 0);
   EXPECT_EQ(CelTable[2].width, 0);
 
-  Write("deep.cel", KissCel(32, 40, 40, 0, 0, Bytes(6400, 0x7F)));
-  ASSERT_EQ(Read(3, "deep.cel"), 0) << "a depth this viewer cannot draw loads as nothing";
-  EXPECT_EQ(CelTable[3].width, 0);
-  EXPECT_EQ(CelTable[3].height, 0);
+  EXPECT_EQ(Err(), "kiss.cnf(0): Cel file too short\n") << "once for the file";
+
+  Write("deep.cel", KissCel(24, 40, 40, 0, 0, Bytes(4800, 0x7F)));
+  EXPECT_EQ(Read(3, "deep.cel"), 1) << "a depth this viewer cannot draw drops the cel";
+  EXPECT_EQ(Err(), "kiss.cnf(0): Unsupported cel depth 24\n");
   EXPECT_EQ(StoreCursor.offset, 100);
+  EXPECT_EQ(LoadFlags & 1, 0);
+
+  // 4 bytes short: the last pixel is transparent black.
+  Write("short32.cel", KissCel(32, 2, 2, 0, 0, Bytes(12, 0xAB)));
+  ASSERT_EQ(Read(3, "short32.cel"), 0);
+  EXPECT_EQ(Err(), "kiss.cnf(0): Cel file too short\n");
+  EXPECT_EQ(std::memcmp(StoreBytes(CelTable[3]) + 11, "\xAB\0\0\0\0", 5), 0);
 
   Write("mark.cel", KissCel(4, 2, 2, 0, 0, Bytes(2, 1), 16));
   EXPECT_EQ(Read(4, "mark.cel"), 2);
@@ -170,6 +192,7 @@ TEST_F(CelReaderTest, StoreThatCannotGrow) {
       {"4-bit 65535 x 65535", KissCel(4, 65535, 65535, 0, 0, Bytes(64, 1))},
       {"8-bit 65535 x 65535", KissCel(8, 65535, 65535, 0, 0, Bytes(64, 1))},
       {"old format 65535 x 65535", OldCel(65535, 65535, Bytes(64, 1))},
+      {"32-bit 65535 x 65535", KissCel(32, 65535, 65535, 0, 0, Bytes(64, 1))},
       {"more than the pool", KissCel(8, 1000, 1000, 0, 0, Bytes(64, 1))},
   };
   for (const Case& c : cases) {

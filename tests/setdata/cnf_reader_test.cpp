@@ -1,5 +1,7 @@
 // The CNF reader: objects, cels, set blocks and the other line kinds as
 // the parse pass fills them, and every message of the two passes.
+#include <cstring>
+
 #include "set_fixture.h"
 
 namespace {
@@ -136,17 +138,16 @@ TEST_F(CnfReaderTest, SetBlockErrors) {
 
 TEST_F(CnfReaderTest, OtherLineKinds) {
   std::string longComment = ";" + std::string(300, 'x') + "\n";
-  ASSERT_EQ(Load(longComment +              // lines 1 and 2: two pieces
-                 "   \t\n"                   // 3: blanks only
-                 " text\n"                   // 4
-                 "=ignored\n"                // 5
-                 "?\n"                       // 6
-                 "[\n"                       // 7
-                 "( 700 x 500 )\n"),         // 8
+  ASSERT_EQ(Load(longComment +              // line 1, read whole
+                 "   \t\n"                   // 2: blanks only
+                 " text\n"                   // 3
+                 "=ignored\n"                // 4
+                 "?\n"                       // 5
+                 "[\n"                       // 6
+                 "( 700 x 500 )\n"),         // 7
             0);
-  EXPECT_EQ(Err(), "kiss.cnf(2): \aSyntax error\n"
-                   "kiss.cnf(4): \aSyntax error\n"
-                   "kiss.cnf(6): \aSyntax error\n");
+  EXPECT_EQ(Err(), "kiss.cnf(3): \aSyntax error\n"
+                   "kiss.cnf(5): \aSyntax error\n");
   EXPECT_EQ(BorderColour, 0);
   EXPECT_EQ(SetWidth, 700);
   EXPECT_EQ(SetHeight, 500);
@@ -201,10 +202,9 @@ TEST_F(CnfReaderTest, CountingPassLimits) {
       {"largest object number", "#32499 x.cel\n", 0, ""},
       {"object number too large", "#0 x.cel\n#32500 x.cel\n", 4, "kiss.cnf(2): Object Number Too Large\n"},
       {"negative object number", "#-1 x.cel\n", 4, "kiss.cnf(1): Bad object number\n"},
-      {"1298 objects", objects(1298, 0), 0, ""},
-      {"1299 objects", objects(1299, 100), 1, "kiss.cnf(1299): Too many Objects\n"},
-      {"2952 cels", sameObject(2952), 0, ""},
-      {"2953 cels", sameObject(2953), 2, "kiss.cnf(2953): Too many Cells\n"},
+      {"every object number", objects(32500, 0), 0, ""},
+      {"65535 cels", sameObject(65535), 0, ""},
+      {"65536 cels", sameObject(65536), 2, "kiss.cnf(65536): Too many Cells\n"},
   };
   for (const Case& c : cases) {
     Write("kiss.cnf", c.cnf);
@@ -246,7 +246,7 @@ TEST_F(CnfReaderTest, FilesThatCannotBeRead) {
     Write("noise.cnf", noise);
     int status = CountingPass();
     if (status == 0) status = ParsePass();
-    EXPECT_LE(CelCount, 2953);
+    EXPECT_LE(CelCount, MaxCelEntries);
     Err();
   }
 }
@@ -313,5 +313,103 @@ TEST_F(CnfReaderTest, RestartStoreLetsTheSetLoadAgain) {
   FakeSetEmsPages(0);
   EmsRelease(StoreHandle);
   EXPECT_EQ(RestartStore(), 1);
+}
+}  // namespace
+
+namespace {
+// What later sets write into cel lines: the tag area of the comment, fix
+// values beyond 16 bits, and the border line's colour triple.
+TEST_F(CnfReaderTest, CelLineTagsFixValuesAndBorderTriples) {
+  Write("h.cel", KissCel(4, 4, 2, 0, 200, Bytes(4, 0x11)));
+  struct Case {
+    const char* line;
+    int transparency, ghost, sets, cnfSets, xOffset, yOffset, fix;
+    const char* text;   // the comment text proper
+  } cases[] = {
+      {"#0 a.cel *0 : 0 ;%t128", 128, 0, 0x001, 0x001, 0, 0, 0, ""},
+      {"#0 a.cel ;%t192 %g", 192, 1, 0x3FF, 0x3FF, 0, 0, 0, ""},
+      {"#0 a.cel ; %t40 shiny", 40, 0, 0x3FF, 0x3FF, 0, 0, 0, "shiny"},
+      {"#0 a.cel ;50% off", 0, 0, 0x3FF, 0x3FF, 0, 0, 0, "50% off"},
+      {"#0 a.cel ;%T999 %t", 255, 0, 0x3FF, 0x3FF, 0, 0, 0, ""},
+      {"#5.3 h.cel :1 4 7 ;%t128 %g %u %x12 !MyGroup :3 6  long skirt", 128, 1, 0, 0x092, 12, 200,
+       3, "long skirt"},
+      {"#1.9999 h.cel : 0 ;%x0 %y-42 !G : 3", 0, 0, 0x001, 0x001, 0, -42, 9999, ""},
+      {"#0.32768 a.cel ;%size[3] later", 0, 0, 0x3FF, 0x3FF, 0, 0, 32767, "later"},
+      {"#0.99999 a.cel", 0, 0, 0x3FF, 0x3FF, 0, 0, 32767, nullptr},
+      {"#0.-5 a.cel", 0, 0, 0x3FF, 0x3FF, 0, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Restart();
+    ASSERT_EQ(Load(std::string("%pal.kcf\n") + c.line + "\n"), 0);
+    EXPECT_EQ(Err(), "");
+    const CelRecord& cel = CelTable[1];
+    EXPECT_EQ(CelCount, 2);
+    EXPECT_EQ(cel.transparency, c.transparency);
+    EXPECT_EQ(cel.ghost, c.ghost);
+    EXPECT_EQ(cel.sets, c.sets);
+    EXPECT_EQ(cel.cnfSets, c.cnfSets);
+    EXPECT_EQ(cel.xOffset, c.xOffset);
+    EXPECT_EQ(cel.yOffset, c.yOffset);
+    EXPECT_EQ(ObjectTable[1].fix, c.fix);
+    EXPECT_EQ(SetMask, c.cnfSets) << "a cel that starts unmapped keeps its sets selectable";
+    const char* semicolon = std::strchr(c.line, ';');
+    if (c.text) {
+      EXPECT_EQ(std::string(CelCommentText(semicolon + 1)), c.text);
+    }
+  }
+  // The tagged offsets decide the extent; one below 0 does not raise it.
+  EXPECT_EQ(ObjectTable[1].width, 4);
+  Restart();
+  ASSERT_EQ(Load("%pal.kcf\n#1 h.cel ;%x0 %y-42\n#1 a.cel ;%x-9\n"), 0);
+  EXPECT_EQ(Object(1).height, 2) << "a.cel's own 2 rows; h.cel ends above the object";
+  EXPECT_EQ(Object(1).width, 4);
+  EXPECT_EQ(CelTable[2].xOffset, -9);
+  EXPECT_EQ(CelFileTable[0].yOffset, 200) << "the shared row keeps the header's offsets";
+  EXPECT_EQ(TagUseCount['Y'], 1u);
+  EXPECT_EQ(TagUseCount['X'], 2u);
+
+  const struct {
+    const char* line;
+    int colour, isRgb, r, g, b;
+    const char* err;
+  } borders[] = {
+      {"[204,255,255", 204, 1, 204, 255, 255, ""},
+      {"[ 300 , 2 ,  -1 ; comment", 300, 1, 44, 2, 255, ""},
+      {"[7", 7, 0, 0, 0, 0, ""},
+      {"[7,8", 7, 0, 0, 0, 0, "kiss.cnf(1): Bad border line\n"},
+      {"[", 0, 0, 0, 0, 0, ""},
+  };
+  for (const auto& b : borders) {
+    SCOPED_TRACE(b.line);
+    Restart();
+    ASSERT_EQ(Load(std::string(b.line) + "\n"), 0);
+    EXPECT_EQ(Err(), b.err);
+    EXPECT_EQ(BorderColour, b.colour);
+    EXPECT_EQ(BorderIsRgb, b.isRgb);
+    if (b.isRgb) {
+      EXPECT_EQ((std::vector<int>{BorderRgb[0], BorderRgb[1], BorderRgb[2]}),
+                (std::vector<int>{b.r, b.g, b.b}));
+    }
+  }
+}
+
+// Positions as the CNF wrote them are kept apart from the ones that move.
+TEST_F(CnfReaderTest, InitialPositionsAreTheFilesOwn) {
+  ASSERT_EQ(Load("%pal.kcf\n#0 a.cel :0 1 2\n#1 a.cel :0 1 2\n$0 3,4 5,6\n$1 7,8 *\n"), 0);
+  EXPECT_EQ(Object(0).initialX[0], 3);
+  EXPECT_EQ(Object(1).initialY[0], 6);
+  EXPECT_EQ(Object(0).initialX[1], 7);
+  EXPECT_EQ(Object(0).initialY[2], 4) << "a set without a line starts from set 0";
+}
+
+// Lines are read whole; one past 4095 characters is cut, reported once,
+// and its rest is not taken for lines of its own.
+TEST_F(CnfReaderTest, WholeLinesUpTo4095Characters) {
+  const std::string exact = "; " + std::string(4093, 'x') + "\n";
+  const std::string over = "; " + std::string(6000, '#') + "\n";
+  ASSERT_EQ(Load("%pal.kcf\n" + exact + over + "?\n#0 a.cel\n"), 0);
+  EXPECT_EQ(Err(), "kiss.cnf(3): Line too long\nkiss.cnf(4): \aSyntax error\n");
+  EXPECT_EQ(CelTable[1].line, 5u);
 }
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(HostileSetTest, AHundredThousandLines) {
   cels.reserve(100000 * 10);
   for (int i = 0; i < 100000; ++i) cels += "#" + std::to_string(i % 1000) + " a.cel\n";
   EXPECT_EQ(Run(cels), 1);
-  EXPECT_EQ(Err(), "kiss.cnf(2953): Too many Cells\n");
+  EXPECT_EQ(Err(), "kiss.cnf(65536): Too many Cells\n");
 
   std::string comments = "%pal.kcf\n#0 a.cel\n#1 a.cel\n";
   for (int i = 0; i < 30000; ++i) comments += "; a comment line\n";
@@ -121,15 +121,15 @@ TEST_F(HostileSetTest, AHundredThousandLines) {
   EXPECT_NE(Out().find("Used Cells  : 2\n"), std::string::npos);
 }
 
-// The cel limit exactly: 2952 lines naming one file share one stored image,
+// The cel limit exactly: 65535 lines naming one file share one stored image,
 // and one line more is refused before anything is allocated.
 TEST_F(HostileSetTest, OneFileOnEveryCelLine) {
   std::string cnf = "%pal.kcf\n";
-  for (int i = 0; i < 2952; ++i) cnf += "#" + std::to_string(i % 1298) + " a.cel\n";
+  for (int i = 0; i < 65535; ++i) cnf += "#" + std::to_string(i % 32500) + " a.cel\n";
   Write("kiss.cnf", cnf);
   ASSERT_EQ(Load(cnf), 0);
-  EXPECT_EQ(CelCount, 2953);
-  EXPECT_EQ(ObjectCount, 1299);
+  EXPECT_EQ(CelCount, 65536);
+  EXPECT_EQ(ObjectCount, 32501);
   EXPECT_EQ(CelFileCount, 1) << "the file is read once";
   EXPECT_EQ(StorePages, 1);
   for (int c = 2; c < CelCount; ++c) {
@@ -139,9 +139,7 @@ TEST_F(HostileSetTest, OneFileOnEveryCelLine) {
   EXPECT_EQ(Run(cnf), 0);
 
   EXPECT_EQ(Run(cnf + "#0 a.cel\n"), 1);
-  EXPECT_EQ(Err(), "kiss.cnf(2954): Too many Cells\n");
-  EXPECT_EQ(Run(cnf.substr(0, cnf.find("#1297 ")) + "#1297 a.cel\n#1298 a.cel\n"), 1);
-  EXPECT_EQ(Err(), "kiss.cnf(1300): Too many Objects\n");
+  EXPECT_EQ(Err(), "kiss.cnf(65537): Too many Cells\n");
 }
 
 // Lines, names and numbers far past their buffers; bytes that are no text.
@@ -155,16 +153,16 @@ TEST_F(HostileSetTest, OverlongAndBinaryLines) {
     int status;
     std::string message;   // the first complaint
   } cases[] = {
-      // Read in pieces of 253 characters, each piece a line of its own.
+      // Read whole up to 4095 characters, the rest passed over.
       {"a cel name of 5000 characters", "#0 " + longName + ".cel\n#1 a.cel\n", 0,
-       "' Open error!\nkiss.cnf(2): \aSyntax error\n"},
+       "kiss.cnf(1): Line too long\n"},
       {"a number of 5000 digits", "#0 a.cel\n$" + digits + " " + digits + "," + digits + "\n", 0,
        "kiss.cnf(2): Bad palette group. Regarding as 0\n"},
       {"a set line of 20000 entries", "#0 a.cel\n$0" + [] {
          std::string s;
          for (int i = 0; i < 20000; ++i) s += " 1,1";
          return s + "\n";
-       }(), 0, "kiss.cnf(3): \aSyntax error\n"},
+       }(), 0, "kiss.cnf(2): Line too long\n"},
       {"NUL bytes and high bytes", std::string(binary, sizeof binary - 1), 0, ""},
       {"a play area of one number", "(640\n#0 a.cel\n", 1, "kiss.cnf(1): Bad format\n"},
   };

@@ -76,28 +76,78 @@ TEST_F(PaletteReaderTest, HeadersOfEveryShape) {
 }
 
 TEST_F(PaletteReaderTest, Refusals) {
-  Bytes full(256 * 3, 0x80);
-  Write("full.kcf", KissPalette(24, 256, 1, full));
-  Write("more.kcf", OldPalette());
+  Write("vast.kcf", KissPalette(24, 257, 11, Bytes(257 * 11 * 3, 0x40)));
   Write("mark.kcf", KissPalette(12, 16, 1, Bytes(32, 0), 32));
-  Write("vast.kcf", KissPalette(24, 65535, 1, Bytes(30, 1)));
-
   EXPECT_EQ(Read("missing.kcf"), 1);
   EXPECT_EQ(Err(), "Can't open " + dir_ + "missing.kcf\n");
   EXPECT_EQ(Read("mark.kcf"), 2);
   EXPECT_EQ(Err(), "kiss.cnf(0): Bad Palette File\n");
-  EXPECT_EQ(Read("vast.kcf"), 4) << "65535 colours must not wrap the count";
-  EXPECT_EQ(Err(), "kiss.cnf(0): Too many colors\n");
+  // 257 colours in 11 groups: colours from 256 on and groups from 10 on are
+  // passed over, and the file is still read.
+  EXPECT_EQ(Read("vast.kcf"), 0);
+  EXPECT_EQ(Err(), "kiss.cnf(0): Too many colors in palette file\n"
+                   "kiss.cnf(0): Palette file has 11 groups; only 10 are used\n");
+  EXPECT_EQ(ColourCount, 256);
+  EXPECT_EQ(PaletteFileTable[0].colourCount, 256);
+  EXPECT_EQ(PaletteFileTable[0].groupCount, 10);
+  EXPECT_EQ(Colour(9, 255), (std::vector<int>{0x40, 0x40, 0x40}));
 
-  PaletteFileCount = 0;
-  ColourCount = 0;
-  ASSERT_EQ(Read("full.kcf"), 0);
-  EXPECT_EQ(Colour(0, 255), (std::vector<int>{0x80, 0x80, 0x80}));
-  EXPECT_EQ(Read("more.kcf"), 4);
-  EXPECT_EQ(Err(), "kiss.cnf(0): Too many colors\n");
+  PaletteFileCount = MaxPaletteFiles;
+  EXPECT_EQ(Read("vast.kcf"), 3);
+  EXPECT_NE(Err().find("kiss.cnf(0): Too many palette files\n"), std::string::npos);
+}
 
-  PaletteFileCount = 32;
-  EXPECT_EQ(Read("more.kcf"), 3);
-  EXPECT_EQ(Err(), "kiss.cnf(0): Too many palette files\n");
+// Files that do not fit the 256 merged colours are kept on their own: the
+// merge stops at the first of them for good, and nothing fails.
+TEST_F(PaletteReaderTest, OverflowKeepsEveryFilesColours) {
+  auto file = [](int colours, int groups, uint8_t shade) {
+    Bytes data;
+    for (int g = 0; g < groups; ++g)
+      for (int i = 0; i < colours; ++i) data.insert(data.end(), {shade, uint8_t(i), uint8_t(g)});
+    return KissPalette(24, colours, groups, data);
+  };
+  Write("back.kcf", file(16, 1, 1));
+  Write("ace.kcf", file(16, 7, 2));
+  Write("big.kcf", file(256, 1, 3));
+  Write("small.kcf", file(4, 1, 4));
+  for (const char* name : {"back.kcf", "ace.kcf", "big.kcf", "small.kcf"}) ASSERT_EQ(Read(name), 0);
+  EXPECT_EQ(Err(), "");
+  EXPECT_EQ(ColourCount, 31);
+  EXPECT_EQ(PaletteOverflow, 1);
+  EXPECT_EQ((std::vector<int>{PaletteBase[0], PaletteBase[1], PaletteBase[2], PaletteBase[3]}),
+            (std::vector<int>{1, 16, 0, 0})) << "small.kcf would fit, but follows the overflow";
+  EXPECT_EQ((std::vector<int>{PaletteFileTable[1].merged, PaletteFileTable[2].merged}),
+            (std::vector<int>{1, 0}));
+  auto kcf = [](int k, int g, int v) {
+    const uint8_t* c = KcfColour(k, g, v);
+    return std::vector<int>{c[0], c[1], c[2]};
+  };
+  EXPECT_EQ(kcf(1, 5, 3), (std::vector<int>{2, 3, 5}));
+  EXPECT_EQ(kcf(1, 8, 3), (std::vector<int>{2, 3, 0})) << "groups past the file's 7 copy group 0";
+  EXPECT_EQ(kcf(0, 5, 3), (std::vector<int>{1, 3, 0}));
+  EXPECT_EQ(kcf(2, 5, 200), (std::vector<int>{3, 200, 0}));
+  EXPECT_EQ(kcf(3, 0, 3), (std::vector<int>{4, 3, 0}));
+  EXPECT_EQ(kcf(3, 0, 9), (std::vector<int>{0, 0, 0})) << "beyond the file's colours: black";
+  EXPECT_EQ(kcf(1, 12, 3), kcf(1, 0, 3)) << "a group past 9 reads group 0";
+}
+
+// A CNF without a palette file has the sixteen built-in colours as file 0;
+// the first file named, even after some cel lines, takes its place.
+TEST_F(PaletteReaderTest, FallbackPaletteUntilAFileIsNamed) {
+  Write("a.cel", OldCel(4, 2, {0x12, 0x34, 0x56, 0x78}));
+  Write("pal.kcf", OldPalette());
+  ASSERT_EQ(Load("#0 a.cel *0\n"), 0);
+  EXPECT_EQ(Err(), "");
+  EXPECT_EQ(PaletteFileCount, 1);
+  EXPECT_EQ(ColourCount, 16);
+  EXPECT_TRUE(FallbackPaletteInUse());
+  EXPECT_EQ(Colour(0, 15), (std::vector<int>{255, 255, 255}));
+  EXPECT_EQ(Colour(7, 1), (std::vector<int>{0, 0, 170}));
+  Restart();
+  ASSERT_EQ(Load("#0 a.cel *0\n#1 a.cel *0\n%pal.kcf\n#2 a.cel *1\n"), 0);
+  EXPECT_EQ(Err(), "kiss.cnf(4): Bad palette number. Regarding as 0\n");
+  EXPECT_FALSE(FallbackPaletteInUse());
+  EXPECT_EQ(PaletteFileCount, 1);
+  EXPECT_EQ(Colour(0, 15), (std::vector<int>{0, 15 * 16, 0}));
 }
 }  // namespace

@@ -16,8 +16,8 @@ const RealSet RealSetTable[] = {
     {"sk_kimux.lzh", "KISS.CNF", 640, 400, 480, 118, 72, 1, 16, 0},
     {"kayla.lzh", "kayla.cnf", 600, 320, 384, 57, 37, 1, 256, 0},
     {"aurora.lzh", "AURORA.CNF", 700, 430, 336, 83, 83, 1, 256, 0},
-    // One comment line is longer than a line piece; its second piece is text.
-    {"frkismi4.lzh", "frkismi.cnf", 640, 400, 112, 73, 28, 1, 16, 1},
+    // One comment line is longer than 253 characters: read whole, it stays a comment.
+    {"frkismi4.lzh", "frkismi.cnf", 640, 400, 112, 73, 28, 1, 16, 0},
 };
 
 int Count(const std::string& text, const std::string& what) {

@@ -72,40 +72,48 @@ TEST_F(CommandTest, PassesAtMostNineteenWords) {
   EXPECT_EQ(Log(), expected + "\n");
 }
 
-// A line whose last four characters are ".BAT" in any case goes to the
-// interpreter: a batch file of its own as a script (it needs no execute
-// bit), any other line whole after -c. Everything else runs directly.
+// Only a program that is itself a batch file (".BAT" in any case) goes to
+// the interpreter, as a script with the other words as its arguments (it
+// needs no execute bit); every other line runs its program directly. No
+// text of the line is ever read by the shell, and a batch file with DOS
+// line ends runs as DOS would run it.
 TEST_F(CommandTest, BatchRuleDecidesWhetherTheInterpreterRuns) {
   WriteFile(dir + "Panic.Bat", "echo \"panic $(pwd) $*\" >> '" + log + "'\n");
+  WriteFile(dir + "dos.bat", "echo \"dos $*\" >> '" + log + "'\r\necho two >> '" + log + "'\r\n\x1a");
+  const std::string interp = "interp " + Cwd() + " [" + dir + "Panic.Bat]";
+  const std::string tmp = MakeTempDir();
+  setenv("TMP", tmp.c_str(), 1);
   struct Case {
     std::string line, expected;
   } cases[] = {
-      {"panic.bat", "interp " + Cwd() + " [" + dir + "Panic.Bat]\npanic " + Cwd() + " \n"},
-      {"PANIC.BAT a b", "rec-not-run"},
-      {"panic.bat x.BAT", "interp " + Cwd() + " [" + dir + "Panic.Bat] [x.BAT]\npanic " + Cwd() +
-                               " x.BAT\n"},
-      {"rec x.bAt", "interp " + Cwd() + " [-c] ['" + dir + "rec' x.bAt]\nrec " + Cwd() +
-                        " [x.bAt]\n"},
+      {"panic.bat", interp + "\npanic " + Cwd() + " \n"},
+      {"PANIC.BAT a b", interp + " [a] [b]\npanic " + Cwd() + " a b\n"},
+      {"panic.bat x.BAT", interp + " [x.BAT]\npanic " + Cwd() + " x.BAT\n"},
+      {"panic.bat $(touch m1) ;touch m2", interp + " [$(touch] [m1)] [;touch] [m2]\npanic " +
+                                              Cwd() + " $(touch m1) ;touch m2\n"},
+      {"rec x.bAt", "rec " + Cwd() + " [x.bAt]\n"},
+      {"rec one; touch m3; y.bat", "rec " + Cwd() + " [one;] [touch] [m3;] [y.bat]\n"},
       {"rec x.bat y", "rec " + Cwd() + " [x.bat] [y]\n"},
       {"rec a.ba t", "rec " + Cwd() + " [a.ba] [t]\n"},
+      {"dos.bat a", "dos a\ntwo\n"},
   };
   for (const auto& c : cases) {
     WriteFile(log, "");
-    int status = RunCommand(dir, c.line, 1, 1, 0);
-    if (c.expected == "rec-not-run") {
-      // Not a batch line (it ends in "a b"), and the batch file is no program.
-      EXPECT_EQ(status, -1) << c.line;
-      EXPECT_EQ(Log(), "") << c.line;
-      continue;
-    }
-    EXPECT_EQ(status, 0) << c.line;
-    EXPECT_EQ(Log(), c.expected) << c.line;
+    EXPECT_EQ(RunCommand(dir, c.line, 1, 1, 0), 0) << c.line;
+    std::string logged = Log();
+    // The interpreter stand-in logs the private copy of a DOS batch file.
+    if (c.line.rfind("dos.bat", 0) == 0) logged = logged.substr(logged.find('\n') + 1);
+    EXPECT_EQ(logged, c.expected) << c.line;
   }
+  for (const char* marker : {"m1", "m2", "m3"}) EXPECT_FALSE(DosExists(dir + marker)) << marker;
+  EXPECT_EQ(DosFindFiles(tmp + "*.*", false).size(), 0u) << "no private copy is left";
+  unsetenv("TMP");
 }
 
 TEST_F(CommandTest, StatusTellsWhatHappened) {
   WriteScript("fails", "exit 3\n");
   WriteFile(dir + "data", "not a program\n");
+  WriteFile(dir + "long.bat", "echo long >> '" + log + "'\n");
   std::string longName(128 - dir.size(), 'r');
   struct Case {
     std::string line;
@@ -119,7 +127,7 @@ TEST_F(CommandTest, StatusTellsWhatHappened) {
       {"rec " + std::string(251, 'a'), 0},          // 255 characters fit
       {"rec " + std::string(252, 'a'), -1},         // 256 do not
       {longName, -1},                               // directory + program past 127
-      {"rec " + std::string(120, 'b') + ".bat", -1},   // too long for the interpreter
+      {"long.bat " + std::string(124, 'b'), -1},    // too long for the interpreter
   };
   for (const auto& c : cases) EXPECT_EQ(RunCommand(dir, c.line, 1, 1, 0), c.status) << c.line;
   // Nothing refused for its length reached a program.
@@ -265,6 +273,16 @@ TEST_F(ActionTest, ShellActionRunsOnlyWhenAllowedAndAsksOnce) {
     scene::EndScript();
     MouseStart();
   }
+}
+
+// A set that asks for an empty command line asks for nothing: no question,
+// and the interpreter (what an empty line means in the main menu) stays shut.
+TEST_F(ActionTest, AnEmptyShellLineRunsNothingAndAsksNothing) {
+  MouseStop();
+  MouseStart();
+  RaiseAction("shell(\"\")");
+  EXPECT_FALSE(MachineQuitRequested()) << "a question was asked";
+  EXPECT_EQ(Log(), "");
 }
 
 }  // namespace

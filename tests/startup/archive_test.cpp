@@ -125,8 +125,9 @@ TEST_F(ArchiveTest, LinksUnpackedFromAnArchiveAreDropped) {
 }
 
 TEST_F(ArchiveTest, AnArchiveThatCannotBeDeletedIsUnpackedOnce) {
-  // A backslash in a name is a directory separator to the program, so this
-  // file can be neither opened nor deleted through it.
+  // A name with a backslash, read as a path, named a file that could be
+  // neither opened nor deleted; as one name inside the work directory it is
+  // renamed there, unpacked once, and deleted.
   WorkDirectory = NewDir() + "ZAROVE$0";
   DosMakeDirectory(WorkDirectory);
   WriteFile(WorkDirectory + "/odd\\name.lzh", std::string("not an archive"));

@@ -39,11 +39,14 @@ uint32_t Crc32(const std::string& data) {
 
 constexpr uint32_t DosTimeStamp = (uint32_t(44) << 25) | (1 << 21) | (1 << 16);  // 2024-01-01
 
+const char* Method(const ArchiveMember& m) { return m.directoryMethod ? "-lhd-" : "-lh0-"; }
+uint32_t SizeField(const ArchiveMember& m) { return m.sizeField ? m.sizeField : uint32_t(m.data.size()); }
+
 void LzhLevel0(std::vector<uint8_t>& out, const ArchiveMember& m) {
   std::vector<uint8_t> h;
-  PutText(h, "-lh0-");
-  Put32(h, uint32_t(m.data.size()));
-  Put32(h, uint32_t(m.data.size()));
+  PutText(h, Method(m));
+  Put32(h, SizeField(m));
+  Put32(h, SizeField(m));
   Put32(h, DosTimeStamp);
   h.push_back(0x20);  // attribute: archive
   h.push_back(0);     // level
@@ -73,9 +76,9 @@ void LzhLevel2(std::vector<uint8_t>& out, const ArchiveMember& m) {
 
   std::vector<uint8_t> h;
   Put16(h, 0);  // total header size, filled below
-  PutText(h, "-lh0-");
-  Put32(h, uint32_t(m.data.size()));
-  Put32(h, uint32_t(m.data.size()));
+  PutText(h, Method(m));
+  Put32(h, SizeField(m));
+  Put32(h, SizeField(m));
   Put32(h, 1704067200);  // 2024-01-01 as a Unix time
   h.push_back(0x20);
   h.push_back(2);

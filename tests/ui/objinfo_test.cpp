@@ -61,17 +61,18 @@ TEST(ParseCelComment, ReadsTheCommentFormsAndOnlyWithOptionXTheirCommands) {
   ModeFlags = InitialModeFlags;
 }
 
-// Lines longer than the buffer come in pieces, each counted as a line.
+// Lines are counted as the CNF reader counts them: whole, a line longer
+// than the buffer cut and its rest passed over.
 TEST(ReadLineN, RewindsAndKeepsLineN) {
   std::string path = MakeTempDir() + "lines.cnf";
-  std::string wide(300, 'w');
-  WriteFile(path, "one\r\ntwo\n" + wide + "\nlast\n");
+  std::string wide(300, 'w'), vast(5000, 'v');
+  WriteFile(path, "one\r\ntwo\n" + wide + "\n" + vast + "\nlast\n");
   DosFile* file = DosOpen(path, DosReadText);
   ASSERT_NE(file, nullptr);
   char buffer[CelLineBytes];
   const struct { int n; std::string line; } cases[] = {
-      {5, "last\n"}, {1, "one\n"}, {2, "two\n"}, {3, wide.substr(0, 253)},
-      {4, wide.substr(253) + "\n"}, {6, ""}, {0, ""},
+      {5, "last\n"}, {1, "one\n"}, {2, "two\n"}, {3, wide + "\n"},
+      {4, vast.substr(0, CelLineBytes - 1)}, {6, ""}, {0, ""},
   };
   for (const auto& c : cases) {
     ReadLineN(buffer, c.n, file);

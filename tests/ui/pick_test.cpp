@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ui/scene_fixture.h"
 
 namespace {
@@ -102,6 +104,29 @@ TEST_F(PickSceneTest, StoreIsAddressedAcrossWindowsAndNeverPastItsEnd) {
   EXPECT_EQ(Pick(301, 300), std::make_pair(-1, -1));
   CelTable[far].storePage = 0xFFFF;
   EXPECT_EQ(Pick(301, 300), std::make_pair(-1, -1));
+}
+
+// One opacity rule for every depth: a 32-bit pixel takes clicks where its
+// alpha is above 0, however translucent the cel; ghosted cels never do.
+TEST_F(PickSceneTest, AlphaDecidesAndGhostsLetClicksThrough) {
+  // In front of both: two 32-bit pixels, alpha 0 and 1.
+  const int glass = scene::AddCel(3, 0, 0, 2, 1, 32, {255, 255, 255, 0, 0, 0, 0, 1});
+  std::rotate(CelTable + 1, CelTable + glass, CelTable + glass + 1);
+  scene::PlaceObject(3, 0, 100, 100);
+  const int g = 1;
+  front += 1;
+  behind += 1;
+  EXPECT_EQ(Pick(100, 100), std::make_pair(1, front)) << "alpha 0: through to the 4-bit cel";
+  EXPECT_EQ(Pick(101, 100), std::make_pair(3, g)) << "alpha 1 takes the click";
+  CelTable[g].transparency = 255;
+  EXPECT_EQ(Pick(101, 100), std::make_pair(3, g)) << "invisible but not ghosted";
+  CelTable[g].ghost = 1;
+  EXPECT_EQ(Pick(101, 100), std::make_pair(2, behind));
+  CelTable[front].ghost = 1;
+  EXPECT_EQ(Pick(100, 100), std::make_pair(2, behind));
+  EXPECT_TRUE(OpaqueAt(g, 1, 0));
+  EXPECT_FALSE(OpaqueAt(g, 0, 0));
+  EXPECT_FALSE(OpaqueAt(g, 2, 0)) << "outside the cel";
 }
 
 }  // namespace

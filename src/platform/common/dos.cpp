@@ -1,6 +1,7 @@
 // DOS file services over POSIX: text and binary files, case-insensitive
 // names, wild-card searches in a fixed order, directories, the environment.
 #include "platform/dos.h"
+#include "platform/common/vm.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,9 +28,11 @@ bool SameFolded(const std::string& a, const std::string& b) {
   return true;
 }
 
+}  // namespace
+
 // Directory order: byte-wise with case folded, ties broken by the raw bytes,
 // so that "the first match" is the same on every machine.
-bool DirectoryOrder(const std::string& a, const std::string& b) {
+bool VmDirectoryOrder(const std::string& a, const std::string& b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     unsigned char x = Fold(a[i]), y = Fold(b[i]);
@@ -38,6 +41,8 @@ bool DirectoryOrder(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;
 }
+
+namespace {
 
 // A DOS name as a host path: no drive, "/" as the separator.
 std::string Normalise(const std::string& name) {
@@ -80,7 +85,7 @@ NameList ListDirectory(const std::string& dir) {
   auto names = std::make_shared<std::vector<std::string>>();
   while (struct dirent* e = readdir(d)) names->push_back(e->d_name);
   closedir(d);
-  std::sort(names->begin(), names->end(), DirectoryOrder);
+  std::sort(names->begin(), names->end(), VmDirectoryOrder);
   if (cache.size() > 64) cache.clear();
   if (time(nullptr) - st.st_mtim.tv_sec < 2)
     cache.erase(dir);
@@ -443,3 +448,92 @@ std::string DosCurrentDirectory() {
 }
 
 const char* DosGetEnv(const char* name) { return std::getenv(name); }
+
+// ---------------------------------------------------------------- saving
+
+std::string DosResolveLinks(const std::string& path) {
+  std::string host = DosHostPath(path);
+  if (host.empty()) return "";
+  char* real = realpath(host.c_str(), nullptr);
+  if (!real) return "";
+  std::string resolved = real;
+  std::free(real);
+  return resolved;
+}
+
+int DosFileMode(const std::string& path) {
+  struct stat st;
+  if (stat(DosHostPath(path).c_str(), &st) != 0) return -1;
+  return int(st.st_mode & 07777);
+}
+
+bool DosMayWrite(const std::string& path) {
+  std::string host = DosHostPath(path);
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 &&
+         access(host.c_str(), W_OK) == 0;
+}
+
+namespace {
+
+// What a new file gets: 0666 less the umask, read without changing it for
+// longer than the two calls.
+mode_t NewFileMode() {
+  mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool StillStaged(const DosStagedFile& staged) {
+  struct stat st;
+  return lstat(staged.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         (unsigned long long)st.st_dev == staged.device &&
+         (unsigned long long)st.st_ino == staged.inode;
+}
+
+}  // namespace
+
+DosFile* DosCreateStaged(const std::string& target, int mode, DosStagedFile& staged) {
+  static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string host = DosHostPath(target);
+  if (host.empty()) return nullptr;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned long long seed = (unsigned long long)getpid() * 2654435761u ^
+                              (unsigned long long)time(nullptr) * 40503u ^ ++counter * 2246822519u;
+    std::string name = host + ".";
+    for (int i = 0; i < 6; ++i, seed /= 36) name += Letters[seed % 36];
+    // ".$$$" marks a temporary file, which the document list leaves out.
+    name += ".$$$";
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    struct stat st;
+    FILE* fp = fstat(fd, &st) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (!fp) {
+      close(fd);
+      unlink(name.c_str());
+      return nullptr;
+    }
+    fchmod(fd, mode < 0 ? NewFileMode() : mode_t(mode));
+    staged.path = name;
+    staged.device = (unsigned long long)st.st_dev;
+    staged.inode = (unsigned long long)st.st_ino;
+    DosFile* f = new DosFile;
+    f->fp = fp;
+    f->writing = true;
+    return f;
+  }
+  return nullptr;
+}
+
+int DosPutStaged(const DosStagedFile& staged, const std::string& target) {
+  if (!StillStaged(staged)) return -1;
+  return std::rename(staged.path.c_str(), DosHostPath(target).c_str()) == 0 ? 0 : -1;
+}
+
+void DosDiscardStaged(const DosStagedFile& staged) {
+  if (!staged.path.empty() && StillStaged(staged)) unlink(staged.path.c_str());
+}

@@ -2,6 +2,8 @@
 // of the window (or the script's quit) that the program takes as a request
 // while it has something to ask first, and otherwise ends it at once; once
 // ended, the keyboard answers ESC from then on.
+#include <signal.h>
+
 #include <deque>
 #include <string>
 
@@ -14,30 +16,31 @@ namespace {
 
 constexpr int Escape = 27;
 std::deque<int> keyBuffer;
-bool quitRequested = false;
-bool closeRequested = false;
-bool closeAsks = false;
+// Ctrl-C of the terminal closes too, from a signal handler.
+volatile sig_atomic_t quitRequested = 0;
+volatile sig_atomic_t closeRequested = 0;
+volatile sig_atomic_t closeAsks = 0;
 std::deque<std::string> droppedFiles;
 
 }  // namespace
 
 void VmResetKeyboard() {
   keyBuffer.clear();
-  quitRequested = false;
-  closeRequested = false;
-  closeAsks = false;
+  quitRequested = 0;
+  closeRequested = 0;
+  closeAsks = 0;
   droppedFiles.clear();
 }
 
 void VmKeyPush(int code) { keyBuffer.push_back(code); }
 void VmRequestQuit() {
   if (closeAsks && !quitRequested)
-    closeRequested = true;
+    closeRequested = 1;
   else
-    quitRequested = true;
+    quitRequested = 1;
 }
-void VmEndProgram() { quitRequested = true; }
-bool VmQuitRequested() { return quitRequested; }
+void VmEndProgram() { quitRequested = 1; }
+bool VmQuitRequested() { return quitRequested != 0; }
 bool VmKeyBufferEmpty() { return keyBuffer.empty(); }
 
 bool KeyWaiting() {

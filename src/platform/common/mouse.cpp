@@ -24,6 +24,12 @@ struct BusMouse {
 constexpr BusMouse MouseAtStart = {0, 0, 0, 0, 0x10, false, false, false, 0};
 BusMouse mouse = MouseAtStart;
 int programX = 0, programY = 0;
+// The host pointer follows the program's only where the program put it
+// itself (SetPointer, the driver's set-position call), never where its
+// handler merely clamped the counts: warping after a clamp would make an
+// absolute device's next position count twice.
+bool inMouseHandler = false;
+bool placedByProgram = false;
 
 int8_t TakeCount(int32_t& pending) {
   int32_t step = pending < -128 ? -128 : pending > 127 ? 127 : pending;
@@ -65,6 +71,7 @@ bool CanInterrupt() {
 void VmResetMouse() {
   mouse = MouseAtStart;
   programX = programY = 0;
+  inMouseHandler = placedByProgram = false;
 }
 
 void VmMouseCounts(int dx, int dy) {
@@ -85,7 +92,9 @@ bool VmDeliverMouse() {
   for (int round = 0; round < 64 && Pending() && CanInterrupt(); round++) {
     int32_t x = mouse.pendingX, y = mouse.pendingY;
     mouse.buttonsChanged = false;
+    inMouseHandler = true;
     VmRaiseLine(MouseIrq);
+    inMouseHandler = false;
     any = true;
     if (x == mouse.pendingX && y == mouse.pendingY) break;
   }
@@ -121,6 +130,13 @@ bool VmMousePortOut(uint16_t port, uint8_t value) {
 void VmNoteProgramPointer(int x, int y) {
   programX = x;
   programY = y;
+  if (!inMouseHandler) placedByProgram = true;
+}
+
+bool VmTakePointerPlaced() {
+  bool placed = placedByProgram;
+  placedByProgram = false;
+  return placed;
 }
 
 void VmProgramPointer(int& x, int& y) {

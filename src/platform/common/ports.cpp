@@ -111,6 +111,15 @@ bool VmDeliverAttachedDevices(uint32_t elapsedMs) {
   return any;
 }
 
+uint32_t VmAttachedDevicesDue() {
+  uint32_t soonest = VmDeviceIdle;
+  for (const VmDevice& d : AttachedDeviceTable()) {
+    uint32_t due = d.due ? d.due() : VmDeviceIdle;
+    if (due < soonest) soonest = due;
+  }
+  return soonest;
+}
+
 uint8_t PortIn(uint16_t port) {
   uint8_t value = 0xFF;  // nothing answers: the bus floats high
   switch (port) {

@@ -1,14 +1,17 @@
-// Child programs and the end of the program: the command interpreter, the
-// PATH search, and the at-exit work (also on SIGTERM and SIGHUP).
+// Child programs: the command interpreter, the PATH search, batch files,
+// and the helpers the program runs for itself (the archivers).
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/common/exit_work.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -19,67 +22,142 @@ bool IsExecutableFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+enum ChildKind { UserChild, HelperChild };
 
-// Runs argv and waits. While the child runs the program itself ignores the
-// terminal's interrupt and quit keys, as the child is the one they are for;
-// the child gets their default actions.
-int SpawnAndWait(const char* file, char* const argv[], bool searchPath) {
+int StatusOf(int raw) {
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw) == 127 ? -1 : WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+  return -1;
+}
+
+// Waits for a helper in naps that grow from one millisecond, so that a quick
+// archiver is not kept waiting for a slow poll, and asks `keepGoing` every
+// AskEveryUs (the question may cost a look at every file it wrote).
+constexpr long AskEveryUs = 50000;
+constexpr long LongestNapUs = 8000;
+
+int WatchHelper(pid_t pid, bool (*keepGoing)()) {
+  long napUs = 1000, sinceAskUs = 0;
+  for (;;) {
+    int raw = 0;
+    pid_t done = waitpid(pid, &raw, WNOHANG);
+    if (done == pid) return StatusOf(raw);
+    if (done < 0 && errno != EINTR) return -1;
+    if (sinceAskUs >= AskEveryUs) {
+      sinceAskUs = 0;
+      if (!keepGoing()) {
+        VmEndHelper(pid);
+        return DosHelperStopped;
+      }
+    }
+    struct timespec nap {0, napUs * 1000};
+    nanosleep(&nap, nullptr);
+    sinceAskUs += napUs;
+    if (napUs < LongestNapUs) napUs *= 2;
+  }
+}
+
+// Runs argv and waits. While a user's child runs the program itself ignores
+// the terminal's interrupt and quit keys, as the child is the one they are
+// for; the child gets their default actions. A helper is the program's own
+// business: the keys keep their meaning for the program, and a signal that
+// ends the program ends the helper first.
+int SpawnAndWait(const char* file, char* const argv[], bool searchPath, ChildKind kind,
+                 bool (*keepGoing)() = nullptr) {
   // Lets the window follow the display switch the program made for the child.
   MachinePoll();
   struct sigaction ignore {}, oldInt {}, oldQuit {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
+  if (kind == UserChild) {
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+  }
   std::fflush(stdout);
   std::fflush(stderr);
+  // A signal between the fork and the note of the helper would remove the
+  // directory while the helper writes into it.
+  sigset_t previous;
+  VmBlockFatalSignals(previous);
   pid_t pid = fork();
   if (pid == 0) {
-    signal(SIGINT, SIG_DFL);
-    signal(SIGQUIT, SIG_DFL);
+    if (kind == UserChild) {
+      signal(SIGINT, SIG_DFL);
+      signal(SIGQUIT, SIG_DFL);
+    }
+    VmRestoreSignals(previous);
     if (searchPath)
       execvp(file, argv);
     else
       execv(file, argv);
     _exit(127);
   }
+  if (pid > 0 && kind == HelperChild) VmNoteHelper(pid);
+  VmRestoreSignals(previous);
   int status = -1;
-  if (pid > 0) {
+  if (pid > 0 && keepGoing) {
+    status = WatchHelper(pid, keepGoing);
+  } else if (pid > 0) {
     int raw = 0;
-    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    pid_t done;
+    while ((done = waitpid(pid, &raw, 0)) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(raw))
-      status = WEXITSTATUS(raw) == 127 ? -1 : WEXITSTATUS(raw);
-    else if (WIFSIGNALED(raw))
-      status = 128 + WTERMSIG(raw);
+    if (done == pid) status = StatusOf(raw);
   }
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
+  if (kind == HelperChild) VmNoteHelper(0);
+  if (kind == UserChild) {
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+  }
   return status;
 }
 
-std::vector<void (*)()>& ExitHandlers() {
-  static std::vector<void (*)()> handlers;
-  return handlers;
+int RunArgv(const std::string& path, std::vector<std::string> words, ChildKind kind,
+            bool (*keepGoing)() = nullptr) {
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  return SpawnAndWait(path.c_str(), argv.data(), path.find('/') == std::string::npos, kind,
+                      keepGoing);
 }
 
-volatile sig_atomic_t exitWorkRunning = 0;
-
-void RunExitHandlers() {
-  if (exitWorkRunning) return;
-  exitWorkRunning = 1;
-  auto& handlers = ExitHandlers();
-  while (!handlers.empty()) {
-    void (*fn)() = handlers.back();
-    handlers.pop_back();
-    fn();
+std::string TemporaryDirectory() {
+  for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
   }
+  return "/tmp";
 }
 
-void OnTerminate(int sig) {
-  RunExitHandlers();
-  signal(sig, SIG_DFL);
-  raise(sig);
+// The batch file as DOS reads text (CR LF as LF, ending at a Ctrl-Z), or
+// false when that is the file itself.
+bool TextDiffers(const std::string& path, std::string& text) {
+  DosFile* raw = DosOpen(path, DosReadBinary);
+  if (!raw) return false;
+  std::string bytes;
+  char block[4096];
+  for (size_t n; (n = DosRead(raw, block, sizeof block)) > 0;) bytes.append(block, n);
+  DosClose(raw);
+  if (bytes.find('\r') == std::string::npos && bytes.find('\x1A') == std::string::npos) return false;
+  DosFile* file = DosOpen(path, DosReadText);
+  if (!file) return false;
+  text.clear();
+  for (size_t n; (n = DosRead(file, block, sizeof block)) > 0;) text.append(block, n);
+  DosClose(file);
+  return true;
+}
+
+// A private copy of a batch file with LF line ends, in the temporary
+// directory under a name of its own; "" when none could be written.
+std::string PrivateCopy(const std::string& text) {
+  DosStagedFile staged;
+  DosFile* file = DosCreateStaged(TemporaryDirectory() + "/pupalo-batch", 0600, staged);
+  if (!file) return "";
+  bool ok = DosWrite(file, text.data(), text.size()) == text.size() && DosCommit(file);
+  DosClose(file);
+  if (ok) return staged.path;
+  DosDiscardStaged(staged);
+  return "";
 }
 
 }  // namespace
@@ -136,35 +214,33 @@ std::string DosSearchProgram(const std::string& name) {
 
 int DosRunShell(const std::string& commandLine) {
   std::string shell = DosCommandInterpreter();
-  std::vector<std::string> words{shell, "-c", commandLine};
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  return SpawnAndWait(shell.c_str(), argv.data(), shell.find('/') == std::string::npos);
+  return RunArgv(shell, {shell, "-c", commandLine}, UserChild);
 }
 
 int DosRunProgram(const std::string& path, const std::vector<std::string>& args) {
   if (path.empty()) return -1;
   std::vector<std::string> words = args;
   if (words.empty()) words.push_back(path);
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  return SpawnAndWait(path.c_str(), argv.data(), path.find('/') == std::string::npos);
+  return RunArgv(path, words, UserChild);
 }
 
-void DosAtExit(void (*handler)()) {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
-    // The list must outlive the atexit call that reads it: build it first.
-    ExitHandlers();
-    std::atexit(RunExitHandlers);
-    struct sigaction sa {};
-    sa.sa_handler = OnTerminate;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
+int DosRunBatch(const std::string& path, const std::vector<std::string>& words) {
+  std::string interpreter = DosCommandInterpreter();
+  std::string text, copy;
+  if (TextDiffers(path, text)) {
+    copy = PrivateCopy(text);
+    if (copy.empty()) return -1;
   }
-  ExitHandlers().push_back(handler);
+  std::vector<std::string> argv{interpreter, copy.empty() ? path : copy};
+  argv.insert(argv.end(), words.begin(), words.end());
+  int status = RunArgv(interpreter, argv, UserChild);
+  if (!copy.empty()) unlink(copy.c_str());
+  return status;
+}
+
+// "exec" makes the helper the child itself, so that ending the child ends
+// the archiver and not only the interpreter that started it.
+int DosRunHelper(const std::string& commandLine, bool (*keepGoing)()) {
+  std::string shell = DosCommandInterpreter();
+  return RunArgv(shell, {shell, "-c", "exec " + commandLine}, HelperChild, keepGoing);
 }

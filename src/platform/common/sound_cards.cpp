@@ -176,7 +176,10 @@ bool Deliver(uint32_t elapsedMs) {
   return raised;
 }
 
-[[maybe_unused]] const bool attached = VmAttachDevice({Reset, PortInHook, PortOutHook, Deliver});
+uint32_t Due() { return Installed() && (Running() || board.waiting) ? VmCardFeedMs : VmDeviceIdle; }
+
+[[maybe_unused]] const bool attached =
+    VmAttachDevice({Reset, PortInHook, PortOutHook, Deliver, Due});
 
 }  // namespace
 

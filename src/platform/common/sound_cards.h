@@ -26,6 +26,11 @@ struct VmSoundCardAnswers {
 };
 extern VmSoundCardAnswers VmSoundCardSettings;
 
+// While a card plays, the clock is let pass at least this often: its frames
+// reach the audio output a few milliseconds at a time, and an interrupt
+// comes no later than this after its buffer ran out.
+constexpr uint32_t VmCardFeedMs = 5;
+
 // The rate the installed card plays at now (0 with no card).
 uint32_t VmSoundCardRate();
 // Every byte the 86 board's FIFO port took, while VmKeepSoundOutput is set.

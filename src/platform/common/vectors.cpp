@@ -1,10 +1,9 @@
 // The vector table, the interrupt flag, the BIOS work area, the random
 // generator and the "physical addresses" handed to the DMA controller.
-#include <signal.h>
-
 #include <ctime>
 #include <vector>
 
+#include "platform/common/exit_work.h"
 #include "platform/common/vm.h"
 #include "platform/common/vm_devices.h"
 #include "platform/pc98.h"
@@ -16,30 +15,16 @@ bool interruptsEnabled = true;
 uint8_t BiosAreaTable[0x10000];
 uint32_t randomState = 1;
 
-// SIGINT as it was before the STOP key was first silenced.
-struct sigaction savedInterruptAction;
-bool interruptIgnored = false;
-
 InterruptHandler DefaultHandler(uint8_t number) {
   return number == 0x18 ? VmCrtBios : VmBiosIgnore;
 }
 
-// The STOP key of the machine is Ctrl-C of the terminal: silenced while the
-// program owns vector 06h, with its former action back once the BIOS handler
-// is put back (around child programs and at the end).
-void FollowStopVector() {
-  bool silence = VectorTable[0x06] != DefaultHandler(0x06);
-  if (silence && !interruptIgnored) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &savedInterruptAction);
-    interruptIgnored = true;
-  } else if (!silence && interruptIgnored) {
-    sigaction(SIGINT, &savedInterruptAction, nullptr);
-    interruptIgnored = false;
-  }
-}
+// The STOP key of the machine is Ctrl-C of the terminal. While the program
+// owns vector 06h it closes the viewer through the normal closing sequence,
+// as closing the window does, since that is what a terminal user means by
+// it; with the BIOS handler back (at start-up, around child programs, at the
+// end) it ends the program, after the exit work.
+void FollowStopVector() { VmInterruptCloses(VectorTable[0x06] != DefaultHandler(0x06)); }
 
 struct PhysicalRecord {
   uint32_t address;

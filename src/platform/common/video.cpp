@@ -21,6 +21,8 @@ struct FontLatch {
 FontLatch font = {0, 0, 0, 0x0A};
 
 uint8_t GraphicsMemoryBlock[GraphicsLineBytes * GraphicsLines + GraphicsSpareBytes];
+uint32_t GraphicsMemory32Block[GraphicsLineBytes * GraphicsLines + GraphicsSpareBytes];
+int screenDepth = 8;
 
 uint8_t FontRead() {
   int r = font.row & 0x0F;
@@ -43,6 +45,8 @@ void VmResetVideo() {
   paletteIndex = 0;
   font = {0, 0, 0, 0x0A};
   memset(GraphicsMemoryBlock, 0, sizeof GraphicsMemoryBlock);
+  memset(GraphicsMemory32Block, 0, sizeof GraphicsMemory32Block);
+  screenDepth = 8;
 }
 
 bool VmVideoPortIn(uint16_t port, uint8_t& value) {
@@ -73,3 +77,9 @@ bool VmVideoPortOut(uint16_t port, uint8_t value) {
 const uint8_t (*VmPaletteRegisters())[3] { return PaletteRegisterTable; }
 
 uint8_t* GraphicsMemory() { return GraphicsMemoryBlock; }
+
+uint32_t* GraphicsMemory32() { return GraphicsMemory32Block; }
+
+void SetScreenDepth(int depth) { screenDepth = depth == 32 ? 32 : 8; }
+
+int VmScreenDepth() { return screenDepth; }

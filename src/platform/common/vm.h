@@ -24,6 +24,9 @@ bool VmQuitRequested();
 bool VmKeyBufferEmpty();
 // The program's pointer as it last told us (MouseSyncPosition).
 void VmProgramPointer(int& x, int& y);
+// True once after the program put its pointer somewhere itself (not its
+// mouse handler applying counts): the host pointer is to be moved there.
+bool VmTakePointerPlaced();
 
 // ----------------------------------------------------------- delivery
 // Lets elapsed milliseconds pass: delivers the timer interrupts (one per
@@ -40,7 +43,10 @@ const uint8_t (*VmPaletteRegisters())[3];
 bool VmGraphicsVisible();
 // Lines of the current display mode (400 or 480).
 int VmDisplayLines();
-// Writes the graphics screen (VmDisplayLines() lines) as an indexed PNG.
+// 8 or 32, as SetScreenDepth last set it.
+int VmScreenDepth();
+// Writes the graphics screen (VmDisplayLines() lines) as an indexed PNG, or
+// at depth 32 as an RGB PNG.
 bool VmWriteSnapshot(const std::string& path);
 // Where F12 writes: pupalo/ in the pictures directory ($XDG_PICTURES_DIR,
 // else the user-dirs.dirs of $XDG_CONFIG_HOME or ~/.config, else
@@ -50,6 +56,10 @@ std::string VmSnapshotDirectory();
 // F12: the screen under the next free name pupaloNNN.png there. `path` is
 // the file written or tried ("" when there was no directory).
 bool VmWriteScreenFile(std::string& path);
+
+// --------------------------------------------------------- DOS services
+// The order of names in a directory listing (byte-wise, case folded).
+bool VmDirectoryOrder(const std::string& a, const std::string& b);
 
 // ------------------------------------------------------------- script
 // The input script of PUPALO_SCRIPT (both builds).

@@ -47,19 +47,25 @@ bool VmCrtPortOut(uint16_t port, uint8_t value);
 // -------------------------------------------------- attached devices
 // A device built in its own files (the sound cards, the DMA controller)
 // attaches itself once, from a static initialiser:
-//   static const bool attached = VmAttachDevice({Reset, PortIn, PortOut, Deliver});
+//   static const bool attached = VmAttachDevice({Reset, PortIn, PortOut, Deliver, Due});
 // Each member may be null. portIn/portOut answer true when the port is the
 // device's; deliver lets elapsed milliseconds pass for the device and
-// answers true when it raised an interrupt (through VmRaiseLine).
+// answers true when it raised an interrupt (through VmRaiseLine); due says
+// how many milliseconds may pass before the device next needs the clock
+// (VmDeviceIdle while it needs none), so that an idle wait can sleep that
+// long.
+constexpr uint32_t VmDeviceIdle = 0xFFFFFFFFu;
 struct VmDevice {
   void (*reset)();
   bool (*portIn)(uint16_t port, uint8_t& value);
   bool (*portOut)(uint16_t port, uint8_t value);
   bool (*deliver)(uint32_t elapsedMs);
+  uint32_t (*due)();
 };
 bool VmAttachDevice(const VmDevice& device);
 void VmResetAttachedDevices();
 bool VmDeliverAttachedDevices(uint32_t elapsedMs);
+uint32_t VmAttachedDevicesDue();   // the soonest `due` of all, or VmDeviceIdle
 bool VmAttachedPortIn(uint16_t port, uint8_t& value);
 bool VmAttachedPortOut(uint16_t port, uint8_t value);
 

@@ -8,6 +8,7 @@
 #include "platform/common/vm_settings.h"
 #include "platform/common/vm_devices.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "platform/fake/fake_state.h"
 
 void FakeReset() {
@@ -20,6 +21,7 @@ void FakeReset() {
   FakePendingMs = 0;
   FakeIdleWaits = 0;
   FakeTitleText = "Pupaloo";
+  FakeWakeAfterMs = MachineNoDeadline;
   FakeGaveUpWaiting = false;
   ConsoleCapture(false);
 }

@@ -50,6 +50,9 @@ bool FakeIdleLimitReached();
 
 // Clock: milliseconds that MachinePoll will find elapsed.
 void FakeAdvanceClock(uint32_t ms);
+// The deadline the program last named with MachineWakeAfter
+// (MachineNoDeadline after FakeReset).
+uint32_t FakeWakeAfter();
 
 // Sound: "none", "86" or "wss"; what the card played, as the bytes the
 // virtual card turned into host samples (signed 16-bit stereo).

@@ -29,6 +29,11 @@ bool Deliver() {
 uint32_t FakePendingMs = 0;
 long FakeIdleWaits = 0;
 bool FakeGaveUpWaiting = false;
+uint32_t FakeWakeAfterMs = MachineNoDeadline;
+
+uint32_t FakeWakeAfter() { return FakeWakeAfterMs; }
+
+void MachineWakeAfter(uint32_t ms) { FakeWakeAfterMs = ms; }
 
 bool MachineStart(int, char**) {
   FakeReset();

@@ -26,6 +26,9 @@
 namespace {
 
 constexpr uint32_t DrainLimitMs = 10000;
+// Silence after which the device is closed: long enough that it has played
+// out its own buffer and that a row of short sounds keeps one device.
+constexpr uint64_t CloseAfterSilentMs = 1000;
 // A scripted run plays by its virtual clock, far ahead of the device: what
 // lies further ahead than this is let go rather than kept in memory.
 constexpr uint32_t QueueLimitSeconds = 60;
@@ -38,6 +41,7 @@ bool audioUnavailable = false;
 // touched only with the device locked (the callback runs locked).
 std::vector<int16_t> queue;
 size_t queueHead = 0;
+uint64_t silentSinceMs = 0;   // when the queue was first seen empty; 0 while it plays
 
 size_t QueuedSamples() { return queue.size() - queueHead; }
 
@@ -99,6 +103,7 @@ void Close() {
   deviceRate = 0;
   queue.clear();
   queueHead = 0;
+  silentSinceMs = 0;
 }
 
 void Play(const int16_t* samples, size_t frames, uint32_t rate) {
@@ -114,11 +119,25 @@ void Play(const int16_t* samples, size_t frames, uint32_t rate) {
   size_t limit = size_t(rate) * QueueLimitSeconds * 2;
   if (QueuedSamples() > limit) queueHead = queue.size() - limit;
   SDL_UnlockAudioDevice(device);
+  silentSinceMs = 0;
 }
 
 [[maybe_unused]] const bool registered = (VmSetAudioOutput(Play), true);
 
 }  // namespace
+
+uint32_t HostAudioDue() {
+  if (!device) return HostNothingDue;
+  SDL_LockAudioDevice(device);
+  bool empty = QueuedSamples() == 0;
+  SDL_UnlockAudioDevice(device);
+  if (!empty) return HostNothingDue;  // the cards feed it and say when
+  uint64_t now = SDL_GetTicks64();
+  if (silentSinceMs == 0) silentSinceMs = now;
+  if (now - silentSinceMs < CloseAfterSilentMs) return uint32_t(silentSinceMs + CloseAfterSilentMs - now);
+  Close();
+  return HostNothingDue;
+}
 
 void HostAudioStop() {
   if (!device) return;

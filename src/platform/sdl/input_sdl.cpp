@@ -1,31 +1,27 @@
 // The host's mouse and keyboard as the PC-98 bus mouse and keyboard.
 //
 // The host pointer is hidden over the window; what the user sees is the
-// program's own cursor. So the host pointer only has to stand where the
-// program's pointer is: every motion is turned into movement counts (one
-// per screen pixel), and when the program's pointer ends up elsewhere (it
-// moved it itself, or clamped it to its range) the host pointer is warped
-// after it.
-#include <cstdlib>
-
+// program's own cursor. Movement counts are the differences between the
+// host pointer's successive absolute positions in the window, in screen
+// pixels, so that a tablet, a touchscreen, a remote desktop or a virtual
+// machine's pointer moves the program's pointer exactly as a mouse does.
+// The host pointer is warped only where the program put its pointer itself,
+// and confined to the window (SDL's mouse grab, never by warping) while a
+// button is held or while the program keeps pushing the pointer back from a
+// screen edge, which is what it does while the view scrolls.
 #include "platform/common/vm.h"
 #include "platform/pc98.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace {
 
-// Counts pushed against a limit that does not give way before the pointer
-// is let go: a range that ends inside the window, or a screen edge the view
-// cannot scroll past, would otherwise hold the pointer in the window.
-constexpr int EscapeCounts = 64;
+// How far from a screen edge the pointer may stray while scrolling there
+// still holds it in the window.
+constexpr int EdgeBand = 2;
 
 struct Axis {
-  int host = 0;          // screen position the host pointer stands for
-  int program = 0;       // the program's pointer as last seen
-  int issued = 0;        // counts sent since the last sync
-  int pressure = 0;      // counts swallowed by a limit in a row
-  bool escaped = false;  // let go past the limit
-  double fraction = 0;   // relative motion not yet worth a whole count
+  int host = 0;       // screen position the host pointer stands for
+  int program = 0;    // the program's pointer as last seen
 };
 
 Axis axisX, axisY;
@@ -34,41 +30,27 @@ bool rightHeld = false;
 bool shiftLeft = false;
 bool shiftRight = false;
 bool dropNextText = false;
-bool relative = false;
+bool edgeHold = false;     // the program pushes the pointer back from an edge
+bool grabbed = false;
+bool remapWanted = true;   // the picture moved under the pointer
 
-void SendCounts(int dx, int dy) {
-  if (dx == 0 && dy == 0) return;
-  axisX.issued += dx;
-  axisY.issued += dy;
-  axisX.host += dx;
-  axisY.host += dy;
-  VmMouseCounts(dx, dy);
-}
-
-int ScreenCoordinate(double point, double origin, double scale) {
+int ScreenCoordinate(double point, double origin, double scale, int last) {
   double pixel = (point - origin) / scale;
-  return pixel < 0 ? -int(-pixel) - 1 : int(pixel);
+  int coordinate = pixel < 0 ? -int(-pixel) - 1 : int(pixel);
+  // Beyond the picture (a letterbox border, the crossing point of a pointer
+  // leaving the window) the pointer stands on the picture's edge, so that
+  // leaving and coming back at the same place is no movement.
+  return coordinate < 0 ? 0 : coordinate > last ? last : coordinate;
 }
 
 void AbsoluteMotion(int x, int y) {
   PictureArea area = HostPictureArea();
-  int sx = ScreenCoordinate(x, area.x, area.scale);
-  int sy = ScreenCoordinate(y, area.y, area.scale);
-  SendCounts(sx - axisX.host, sy - axisY.host);
-}
-
-int RelativeCounts(Axis& axis, int points, double scale) {
-  axis.fraction += points / scale;
-  int counts = int(axis.fraction);
-  axis.fraction -= counts;
-  return counts;
-}
-
-void RelativeMotion(int dx, int dy) {
-  double scale = HostPictureArea().scale;
-  int cx = RelativeCounts(axisX, dx, scale);
-  int cy = RelativeCounts(axisY, dy, scale);
-  SendCounts(cx, cy);
+  int sx = ScreenCoordinate(x, area.x, area.scale, GraphicsLineBytes - 1);
+  int sy = ScreenCoordinate(y, area.y, area.scale, VmDisplayLines() - 1);
+  int dx = sx - axisX.host, dy = sy - axisY.host;
+  axisX.host = sx;
+  axisY.host = sy;
+  if (dx != 0 || dy != 0) VmMouseCounts(dx, dy);
 }
 
 void Buttons(uint8_t button, bool down) {
@@ -112,8 +94,9 @@ void KeyDown(const SDL_KeyboardEvent& key) {
   }
   int digit = 0;
   if ((shiftLeft || shiftRight) && IsDigitKey(key.keysym.scancode, digit)) {
-    // The layout's shifted sign would come as text right after; the
-    // program wants the digit, whatever the keyboard prints on the key.
+    // The layout's shifted sign may come as text right after (a keypad
+    // key with SHIFT sends none); the program wants the digit, whatever
+    // the keyboard prints on the key.
     VmKeyPush(digit);
     dropNextText = true;
     return;
@@ -162,8 +145,11 @@ void WindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: VmRequestQuit(); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: HostReleaseInput(); break;
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      HostPictureMoved();
+      HostRedrawWindow();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED: HostRedrawWindow(); break;
     default: break;
   }
@@ -178,56 +164,48 @@ void Wheel(const SDL_MouseWheelEvent& wheel) {
   for (int i = 0; i < -notches && i < 8; i++) VmKeyPush(WheelDownCode);
 }
 
-bool OnScreenEdge() {
-  int bottom = VmDisplayLines() - 1;
-  return (!axisX.escaped && (axisX.program <= 0 || axisX.program >= GraphicsLineBytes - 1)) ||
-         (!axisY.escaped && (axisY.program <= 0 || axisY.program >= bottom));
+bool NearEdge(int position, int last) { return position <= EdgeBand || position >= last - EdgeBand; }
+
+// The program put its pointer one pixel back from the screen edge it stood
+// on: the view scrolls there (or would, were it not at its end).
+bool PushedBack(int from, int to, int last) {
+  return (from <= 0 && to == 1) || (from >= last && to == last - 1);
 }
 
-// One axis after the program had its turn with the counts. True when the
-// host pointer has to move to stay with the program's pointer.
-bool FollowProgram(Axis& axis, int program) {
-  bool moved = program != axis.program;
-  bool swallowed = axis.issued != 0 && !moved;
-  axis.program = program;
-  axis.issued = 0;
-  if (moved) {
-    axis.pressure = 0;
-    axis.escaped = false;
-  } else if (swallowed && !axis.escaped) {
-    axis.pressure += std::abs(axis.host - program);
-    if (axis.pressure >= EscapeCounts) axis.escaped = true;
-  }
-  if (axis.escaped || program == axis.host) return false;
-  axis.host = program;
-  return true;
+void FollowEdge(int x, int y, bool placed) {
+  int right = GraphicsLineBytes - 1, bottom = VmDisplayLines() - 1;
+  if (placed && (PushedBack(axisX.program, x, right) || PushedBack(axisY.program, y, bottom)))
+    edgeHold = true;
+  else if (!NearEdge(x, right) && !NearEdge(y, bottom))
+    edgeHold = false;
+  axisX.program = x;
+  axisY.program = y;
 }
 
+bool HasInputFocus(SDL_Window* window) {
+  return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+// The host pointer to where the program's pointer is. A pointer outside the
+// window is left alone, unless the program is scrolling at an edge it just
+// crossed.
 void WarpHost() {
+  axisX.host = axisX.program;
+  axisY.host = axisY.program;
   SDL_Window* window = HostWindow();
-  if (!window || SDL_GetMouseFocus() != window) return;
+  if (!window) return;
+  if (SDL_GetMouseFocus() != window && !(edgeHold && HasInputFocus(window))) return;
   PictureArea area = HostPictureArea();
   SDL_WarpMouseInWindow(window, int(area.x + (axisX.host + 0.5) * area.scale),
                         int(area.y + (axisY.host + 0.5) * area.scale));
 }
 
-void SetRelative(bool on) {
-  if (on == relative) return;
-  relative = on;
-  SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
-  axisX.fraction = axisY.fraction = 0;
-  if (!on) {
-    // Back to absolute positions: the host pointer stands where the
-    // program's does, inside the picture.
-    int bottom = VmDisplayLines() - 1;
-    if (!axisX.escaped) axisX.host = axisX.program;
-    if (!axisY.escaped) axisY.host = axisY.program;
-    if (axisX.host < 0) axisX.host = 0;
-    if (axisX.host > GraphicsLineBytes - 1) axisX.host = GraphicsLineBytes - 1;
-    if (axisY.host < 0) axisY.host = 0;
-    if (axisY.host > bottom) axisY.host = bottom;
-    WarpHost();
-  }
+void SetGrab(bool on) {
+  if (on == grabbed) return;
+  SDL_Window* window = HostWindow();
+  if (!window) return;
+  grabbed = on;
+  SDL_SetWindowMouseGrab(window, on ? SDL_TRUE : SDL_FALSE);
 }
 
 }  // namespace
@@ -235,10 +213,13 @@ void SetRelative(bool on) {
 void HostInputReset() {
   axisX = Axis();
   axisY = Axis();
-  leftHeld = rightHeld = shiftLeft = shiftRight = dropNextText = relative = false;
+  leftHeld = rightHeld = shiftLeft = shiftRight = dropNextText = edgeHold = grabbed = false;
+  remapWanted = true;
 }
 
 void HostHandleEvent(const SDL_Event& event, bool scripted) {
+  // A shifted digit's sign comes, if at all, as the very next event.
+  if (event.type != SDL_TEXTINPUT) dropNextText = false;
   if (event.type == SDL_QUIT) {
     VmRequestQuit();
     return;
@@ -255,13 +236,10 @@ void HostHandleEvent(const SDL_Event& event, bool scripted) {
   // The script replaces the mouse and the keyboard while it runs.
   if (scripted || !HostWindowShown()) return;
   switch (event.type) {
-    case SDL_MOUSEMOTION:
-      if (relative) RelativeMotion(event.motion.xrel, event.motion.yrel);
-      else AbsoluteMotion(event.motion.x, event.motion.y);
-      break;
+    case SDL_MOUSEMOTION: AbsoluteMotion(event.motion.x, event.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (!relative) AbsoluteMotion(event.button.x, event.button.y);
+      AbsoluteMotion(event.button.x, event.button.y);
       Buttons(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
       break;
     case SDL_KEYDOWN: KeyDown(event.key); break;
@@ -272,21 +250,25 @@ void HostHandleEvent(const SDL_Event& event, bool scripted) {
   }
 }
 
+void HostPictureMoved() { remapWanted = true; }
+
 void HostSyncPointer(bool scripted) {
   int x = 0, y = 0;
   VmProgramPointer(x, y);
+  bool placed = VmTakePointerPlaced();
   if (scripted || !HostWindowShown()) {
     axisX.program = axisX.host = x;
     axisY.program = axisY.host = y;
-    axisX.issued = axisY.issued = 0;
+    remapWanted = true;
     return;
   }
-  bool followX = FollowProgram(axisX, x);
-  bool followY = FollowProgram(axisY, y);
-  SDL_Window* window = HostWindow();
-  bool focused = window && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS);
-  SetRelative(focused && (leftHeld || rightHeld || OnScreenEdge()));
-  if ((followX || followY) && !relative) WarpHost();
+  FollowEdge(x, y, placed);
+  // After a resize the same host position means another screen pixel: the
+  // host pointer goes to where the program's cursor is now shown, so the
+  // next movement starts from there.
+  if (placed || remapWanted) WarpHost();
+  remapWanted = false;
+  SetGrab(HasInputFocus(HostWindow()) && (leftHeld || rightHeld || edgeHold));
 }
 
 void HostReleaseInput() {
@@ -296,5 +278,6 @@ void HostReleaseInput() {
   shiftLeft = shiftRight = false;
   VmKeyHold(1, false);
   VmKeyHold(2, false);
-  SetRelative(false);
+  edgeHold = false;
+  SetGrab(false);
 }

@@ -4,22 +4,30 @@
 //   [x] MachineStart / MachineStop: the devices (VmInit), the input script of
 //       PUPALO_SCRIPT, SDL opened only when the graphics display first shows
 //   [x] Headless runs: SDL_VIDEODRIVER=dummy/offscreen, SDL_AUDIODRIVER=
-//       dummy/disk; without any display the dummy driver is taken with a note
+//       dummy/disk; without any display the dummy driver is taken with a
+//       note, and without an input script as well the program ends (status 1)
+//   [x] Signals: Ctrl-C closes the viewer as the window's close button does;
+//       every other signal that ends the process runs the exit work first
 //   [x] Window: shown while the graphics display is on, hidden around the
 //       text screen; whole-factor scale fitting the desktop (PUPALO_SCALE),
 //       resizable and letterboxed, F11 or Alt+Enter full screen, closing
 //       it quits as ESC does
 //   [x] Picture: graphics memory through the 256 palette registers into a
-//       texture, only when changed, at most once per display refresh
-//   [x] F12: the screen as an indexed PNG in pupalo/ of the pictures folder
-//       (else $HOME), its name printed and shown in the title for a moment
-//   [x] Mouse: movement counts (one per screen pixel), both buttons, host
-//       pointer hidden over the window, warped where the program puts its
-//       pointer, confined while a button is held or at a screen edge
+//       texture, or the true-colour screen as it is (SetScreenDepth), only
+//       when changed, at most once per display refresh
+//   [x] F12: the screen as an indexed PNG (an RGB PNG in true colour) in
+//       pupalo/ of the pictures folder (else $HOME), its name printed and
+//       shown in the title for a moment
+//   [x] Mouse: movement counts from successive absolute positions (one per
+//       screen pixel), both buttons, host pointer hidden over the window,
+//       warped only where the program puts its pointer itself, confined by
+//       a mouse grab while a button is held or the view scrolls at an edge
 //   [x] Keyboard: character codes, SHIFT+digit as the digit, key states
 //       SHIFT / ROLL UP (Page Down) / ROLL DOWN (Page Up)
 //   [x] Time: the monotonic clock as the 1 ms tick; idle waits sleep in
-//       SDL_WaitEventTimeout; scripted runs on the virtual clock
+//       SDL_WaitEventTimeout until the next event or deadline (the
+//       program's, a sound card's, the window's next look, closing a silent
+//       audio device); scripted runs on the virtual clock, never sleeping
 //   [x] Audio output of the sound cards (audio_sdl.cpp; the cards attach to
 //       the machine through vm_devices.h)
 #include <time.h>
@@ -29,6 +37,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/common/exit_work.h"
 #include "platform/common/vm.h"
 #include "platform/common/vm_devices.h"
 #include "platform/machine.h"
@@ -36,15 +45,21 @@
 
 namespace {
 
-// The longest idle sleep: the tick then arrives in bursts of at most this
-// many milliseconds, which no timer of a set can tell from steady ticking.
-constexpr int IdleSleepMs = 4;
+// The longest idle sleep with nothing due: a bound on how late anything the
+// host cannot wake us for is noticed.
+constexpr uint32_t LongestSleepMs = 1000;
+// Ticks handed out at once beyond the sleep asked for: more means the
+// process was stopped (a debugger, a suspended laptop).
+constexpr uint32_t StoppedMs = 1000;
 
 uint64_t clockBaseUs = 0;        // monotonic time up to which ms were handed out
 uint64_t virtualNowMs = 0;       // the script's clock
 uint64_t virtualPolledMs = 0;    // up to which the script's clock was delivered
 bool wasScripted = false;
 bool started = false;
+bool activity = false;           // something happened since the last wait returned
+uint64_t wakeAtUs = 0;           // the program's deadline on clockBaseUs's clock; 0: none
+uint32_t elapsedLimitMs = StoppedMs;
 
 uint64_t MonotonicUs() {
   timespec now{};
@@ -63,9 +78,9 @@ uint32_t ElapsedMs(bool scripted) {
   uint64_t now = MonotonicUs();
   uint64_t ms = (now - clockBaseUs) / 1000u;
   clockBaseUs += ms * 1000u;
-  // A stopped process (a debugger, a suspended laptop) must not flood the
-  // program with a minute of ticks at once.
-  return ms > 1000 ? 1000 : uint32_t(ms);
+  // A stopped process must not flood the program with a minute of ticks at
+  // once; a long idle sleep is no stop.
+  return ms > elapsedLimitMs ? elapsedLimitMs : uint32_t(ms);
 }
 
 bool Scripted() {
@@ -80,19 +95,53 @@ bool Scripted() {
 // the display server.
 uint64_t lastPumpMs = ~0ull;
 
-bool PollOnce(bool afterWait = false) {
+// True when anything happened: a host event, an interrupt delivered.
+bool PollOnce(bool afterWait = false, bool look = true) {
   bool scripted = Scripted();
   uint32_t elapsed = ElapsedMs(scripted);
   uint64_t now = SDL_GetTicks64();
+  bool handled = false;
   if (HostVideoUp() && (afterWait || scripted || now != lastPumpMs)) {
     lastPumpMs = now;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) HostHandleEvent(event, scripted);
+    while (SDL_PollEvent(&event)) {
+      HostHandleEvent(event, scripted);
+      handled = true;
+    }
   }
-  HostUpdateWindow();
+  HostUpdateWindow(look);
   bool delivered = VmDeliverInterrupts(elapsed);
   HostSyncPointer(scripted);
-  return delivered;
+  return handled || delivered;
+}
+
+uint32_t Sooner(uint32_t a, uint32_t b) { return a < b ? a : b; }
+
+// How long the idle wait may sleep: until the program's deadline or the
+// next thing a device or the window needs, whichever comes first.
+uint32_t SleepMs() {
+  uint32_t ms = LongestSleepMs;
+  if (wakeAtUs != 0) {
+    uint64_t now = MonotonicUs();
+    if (wakeAtUs <= now) {
+      wakeAtUs = 0;  // served (or the loop stopped serving it): forgotten
+      return 0;
+    }
+    ms = Sooner(ms, uint32_t((wakeAtUs - now + 999) / 1000));
+  }
+  ms = Sooner(ms, VmAttachedDevicesDue());
+  ms = Sooner(ms, HostWindowDue());
+  return Sooner(ms, HostAudioDue());
+}
+
+void Sleep(uint32_t ms) {
+  // The dummy and offscreen drivers have no events to wait for, and SDL
+  // would poll them every millisecond: a plain sleep costs less.
+  if (HostVideoUp() && HostVideoHasEvents()) {
+    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) SDL_WaitEventTimeout(nullptr, int(ms));
+  } else {
+    SDL_Delay(ms);
+  }
 }
 
 int ScaleSetting() {
@@ -110,6 +159,7 @@ int ScaleSetting() {
 }  // namespace
 
 bool MachineStart(int, char**) {
+  VmCatchFatalSignals();
   VmInit();
   HostInputReset();
   HostSetScaleSetting(ScaleSetting());
@@ -132,22 +182,36 @@ void MachineStop() {
 
 void MachinePoll() { PollOnce(); }
 
+// What happened wakes one whole turn of the program's loop, not only the
+// primitive that was waiting: the loop's other tests (a key, a button) run
+// before the next sleep.
 void MachineWait() {
-  bool delivered = PollOnce();
+  bool happened = PollOnce();
   if (Scripted()) {
     virtualNowMs += ScriptTurn();
     PollOnce();
     return;
   }
-  if (delivered) return;
-  // The dummy and offscreen drivers have no events to wait for, and SDL
-  // would poll them every millisecond: a plain sleep costs less.
-  if (HostVideoUp() && HostVideoHasEvents()) {
-    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) SDL_WaitEventTimeout(nullptr, IdleSleepMs);
-  } else {
-    SDL_Delay(IdleSleepMs);
+  if (happened || activity) {
+    activity = false;
+    return;
   }
-  PollOnce(true);
+  uint32_t ms = SleepMs();
+  bool forWindow = HostWindowDue() <= ms;
+  if (ms > 0) Sleep(ms);
+  elapsedLimitMs = ms + StoppedMs;
+  activity = PollOnce(true, forWindow);
+  elapsedLimitMs = StoppedMs;
+}
+
+void MachineWakeAfter(uint32_t ms) {
+  if (ms == MachineNoDeadline) {
+    wakeAtUs = 0;
+    return;
+  }
+  // Counted from the last millisecond handed out, as the tick counts.
+  wakeAtUs = clockBaseUs + uint64_t(ms) * 1000u;
+  if (wakeAtUs == 0) wakeAtUs = 1;
 }
 
 bool MachineQuitRequested() { return VmQuitRequested(); }

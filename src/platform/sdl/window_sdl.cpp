@@ -27,6 +27,8 @@ int windowScale = 1;
 int windowLines = GraphicsLines;
 uint64_t lastPresentMs = 0;
 int refreshMs = 16;
+bool lookPending = false;    // a look at the picture was put off
+uint64_t lastLookMs = 0;
 
 // The title, and a note shown in its place for a moment.
 constexpr uint64_t TitleNoteMs = 3000;
@@ -36,33 +38,56 @@ uint64_t titleNoteUntilMs = 0;
 
 // The last picture presented, to see whether anything changed since.
 std::vector<uint8_t> presentedPixels;
+std::vector<uint32_t> presentedPixels32;
 uint8_t presentedPalette[256][3];
 int presentedLines = 0;
+int presentedDepth = 8;
 
 int DisplayLines() {
   int lines = VmDisplayLines();
   return (lines > 0 && lines <= GraphicsLines) ? lines : GraphicsLines;
 }
 
-// The largest whole factor whose window still fits the desktop's usable
-// area, leaving room for the window's frame.
-int FittingScale(int lines) {
-  if (scaleSetting > 0) return scaleSetting;
-  SDL_Rect usable;
-  int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
-  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return 1;
+int FitOnDesktop(int lines, const SDL_Rect& usable) {
   int scale = 1;
   while (GraphicsLineBytes * (scale + 1) <= usable.w && lines * (scale + 1) + 48 <= usable.h) scale++;
   return scale;
 }
 
+// The largest whole factor whose window still fits the desktop's usable
+// area, leaving room for the window's frame. A PUPALO_SCALE too large for
+// the desktop would put the window's corner off the screen: it is reduced,
+// and said so once.
+int FittingScale(int lines) {
+  SDL_Rect usable;
+  int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0)
+    return scaleSetting > 0 ? scaleSetting : 1;
+  int fitting = FitOnDesktop(lines, usable);
+  if (scaleSetting <= 0) return fitting;
+  if (scaleSetting <= fitting) return scaleSetting;
+  static bool told = false;
+  if (!told)
+    std::fprintf(stderr, "PUPALO_SCALE=%d does not fit the %d x %d desktop; scale %d is used\n",
+                 scaleSetting, usable.w, usable.h, fitting);
+  told = true;
+  return fitting;
+}
+
+// Sized for the display mode and centred on its desktop again, so that a
+// change of mode does not leave the window hanging off the bottom.
 void SizeWindow(int lines) {
   windowLines = lines;
   windowScale = FittingScale(lines);
   if (!fullScreen) {
     SDL_SetWindowSize(window, GraphicsLineBytes * windowScale, lines * windowScale);
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0) display = 0;
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   }
   redrawWanted = true;
+  HostPictureMoved();
 }
 
 bool Set(const char* name) {
@@ -124,12 +149,6 @@ bool OpenWindow() {
     refreshMs = 1000 / mode.refresh_rate;
   SDL_SetWindowMinimumSize(window, GraphicsLineBytes / 2, lines / 2);
   SizeWindow(lines);
-  // Created centred at one scale, the window is centred again at the scale
-  // it got, so that it does not hang off the bottom of the desktop.
-  int display = SDL_GetWindowDisplayIndex(window);
-  if (display < 0) display = 0;
-  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   return true;
 }
 
@@ -154,20 +173,56 @@ SDL_Rect PictureRect(int outputW, int outputH, int lines) {
   return rect;
 }
 
-bool PictureChanged(int lines) {
-  const uint8_t (*registers)[3] = VmPaletteRegisters();
-  size_t bytes = size_t(GraphicsLineBytes) * size_t(lines);
-  if (!redrawWanted && lines == presentedLines &&
-      std::memcmp(presentedPalette, registers, sizeof presentedPalette) == 0 &&
-      std::memcmp(presentedPixels.data(), GraphicsMemory(), bytes) == 0)
-    return false;
-  presentedPixels.assign(GraphicsMemory(), GraphicsMemory() + bytes);
-  std::memcpy(presentedPalette, registers, sizeof presentedPalette);
+// Whether the screen still shows what was presented last, at either depth.
+bool SameAsPresented(int lines) {
+  const size_t pixels = size_t(GraphicsLineBytes) * size_t(lines);
+  if (lines != presentedLines || presentedDepth != VmScreenDepth()) return false;
+  if (presentedDepth == 32)
+    return std::memcmp(presentedPixels32.data(), GraphicsMemory32(), pixels * 4) == 0;
+  return std::memcmp(presentedPalette, VmPaletteRegisters(), sizeof presentedPalette) == 0 &&
+         std::memcmp(presentedPixels.data(), GraphicsMemory(), pixels) == 0;
+}
+
+bool PictureChanged32(int lines) {
+  const size_t pixels = size_t(GraphicsLineBytes) * size_t(lines);
+  if (!redrawWanted && SameAsPresented(lines)) return false;
+  presentedPixels32.assign(GraphicsMemory32(), GraphicsMemory32() + pixels);
   presentedLines = lines;
+  presentedDepth = 32;
   return true;
 }
 
+bool PictureChanged(int lines) {
+  if (VmScreenDepth() == 32) return PictureChanged32(lines);
+  const uint8_t (*registers)[3] = VmPaletteRegisters();
+  size_t bytes = size_t(GraphicsLineBytes) * size_t(lines);
+  if (!redrawWanted && SameAsPresented(lines)) return false;
+  presentedPixels.assign(GraphicsMemory(), GraphicsMemory() + bytes);
+  std::memcpy(presentedPalette, registers, sizeof presentedPalette);
+  presentedLines = lines;
+  presentedDepth = 8;
+  return true;
+}
+
+// The true-colour screen is already in the texture's format.
+void CopyPicture32(int lines) {
+  void* target = nullptr;
+  int pitch = 0;
+  SDL_Rect area{0, 0, GraphicsLineBytes, lines};
+  if (SDL_LockTexture(texture, &area, &target, &pitch) != 0) return;
+  for (int y = 0; y < lines; y++) {
+    const uint32_t* from = presentedPixels32.data() + y * GraphicsLineBytes;
+    uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + y * pitch);
+    for (int x = 0; x < GraphicsLineBytes; x++) to[x] = 0xFF000000u | from[x];
+  }
+  SDL_UnlockTexture(texture);
+}
+
 void ConvertPicture(int lines) {
+  if (presentedDepth == 32) {
+    CopyPicture32(lines);
+    return;
+  }
   uint32_t colours[256];
   for (int i = 0; i < 256; i++)
     colours[i] = 0xFF000000u | uint32_t(presentedPalette[i][0]) << 16 |
@@ -202,17 +257,22 @@ void HostSetScaleSetting(int scale) { scaleSetting = scale; }
 bool HostVideoStart() {
   if (videoUp) return true;
   if (videoFailed) return false;
-  // Relative mode by warping keeps the desktop's pointer speed while the
-  // pointer is confined, the same as when it moves freely.
-  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
-  // SIGINT and SIGTERM are the machine's own (the STOP key, the at-exit
-  // work); SDL must not turn them into a closed window.
+  // Signals are the machine's own: Ctrl-C closes the viewer while the
+  // program owns the STOP key and ends it otherwise, the others run the exit
+  // work first. SDL must not catch them for itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (!OpenVideo()) {
     videoFailed = true;
     return false;
+  }
+  // Without a window nobody can give the viewer any input, and without a
+  // script nothing else will: it would wait for ever.
+  if (!HostVideoHasEvents() && !Set("PUPALO_SCRIPT")) {
+    std::fprintf(stderr, "There is no display to show the set on and no input script "
+                         "(PUPALO_SCRIPT) to run it: the viewer ends.\n");
+    std::exit(1);
   }
   if (!OpenWindow()) {
     std::fprintf(stderr, "The window could not be opened (%s); running without it.\n",
@@ -249,7 +309,7 @@ SDL_Window* HostWindow() { return window; }
 
 bool HostWindowShown() { return shown; }
 
-void HostUpdateWindow() {
+void HostUpdateWindow(bool look) {
   bool wanted = VmGraphicsVisible();
   if (wanted && !videoUp && !HostVideoStart()) return;
   if (!videoUp) return;
@@ -273,10 +333,18 @@ void HostUpdateWindow() {
   int lines = DisplayLines();
   if (lines != windowLines) SizeWindow(lines);
   uint64_t now = SDL_GetTicks64();
-  // The picture is looked at once per display refresh, changed or not.
-  if (!redrawWanted && now - lastPresentMs < uint64_t(refreshMs)) return;
-  lastPresentMs = now;
+  // A change is presented at most once per display refresh. Looking for
+  // one costs a comparison, done at most once a millisecond; a look that
+  // finds nothing does not hold back the next, so that what a timer woke the
+  // program to draw is shown in that same wake-up.
+  if (!redrawWanted && (!look || now - lastPresentMs < uint64_t(refreshMs) || now == lastLookMs)) {
+    lookPending = true;
+    return;
+  }
+  lookPending = false;
+  lastLookMs = now;
   if (!PictureChanged(lines)) return;
+  lastPresentMs = now;
   redrawWanted = false;
   ConvertPicture(lines);
   Present(lines);
@@ -300,12 +368,39 @@ void HostShowTitleNote(const std::string& text) {
   ShowTitle();
 }
 
+// A look put off only matters when the picture did change since the last
+// one; asked just before an idle sleep, this costs one comparison a sleep.
+// A note in the title goes away at its time, too.
+uint32_t HostWindowDue() {
+  if (!shown) return HostNothingDue;
+  uint64_t now = SDL_GetTicks64();
+  uint64_t next = ~0ull;
+  if (!titleNote.empty()) next = titleNoteUntilMs;
+  if (lookPending && !redrawWanted && SameAsPresented(DisplayLines())) lookPending = false;
+  uint64_t look = lastPresentMs + uint64_t(refreshMs);
+  if (look <= lastLookMs) look = lastLookMs + 1;
+  if ((lookPending || redrawWanted) && look < next) next = look;
+  if (next == ~0ull) return HostNothingDue;
+  return next > now ? uint32_t(next - now) : 0;
+}
+
+// Full screen is asked of the window manager; without one nobody would
+// resize the window, while SDL takes it for the size of the desktop and
+// places the picture for that. So the window is first made to cover the
+// desktop itself.
 void HostToggleFullScreen() {
   if (!window) return;
   fullScreen = !fullScreen;
+  SDL_Rect bounds;
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (fullScreen && SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0) {
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+  }
   SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   if (!fullScreen) SizeWindow(windowLines);
   redrawWanted = true;
+  HostPictureMoved();
 }
 
 PictureArea HostPictureArea() {

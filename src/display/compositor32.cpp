@@ -1,0 +1,354 @@
+// The true-colour compositor: RedrawRect on the screen of 32 bits per pixel.
+//
+// Every pixel gets exactly the colour of painting, from the back to the
+// front over the base colour, the cels in front of its first fully covering
+// cel, each with
+//   Blend(under, colour, a) = (colour * a + under * (255 - a) + 127) / 255
+// per channel, a being the cel's coverage after its translucency T:
+//   a = (alpha * (255 - T) + 127) / 255.
+// The rounding makes the order matter, so the work is done in two sweeps.
+// The first goes through the cels from the front, as the 8-bit compositor
+// does: a pixel that meets a fully covering cel takes its colour and is
+// done (its alpha byte in the buffer becomes FFh, which later cels test);
+// a partly covering pixel in front of that is noted in a list, in the
+// order met. The second gives every pixel left open its base colour and
+// then applies the list from its end: for each pixel that is from its back
+// cel to its front one, which is the order of the formula.
+//
+// Each rectangle row keeps a bit per 16-pixel block that is done, so the
+// hidden parts of back cels cost a test of a few bits.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "display/display.h"
+#include "platform/ems.h"
+#include "setdata/setdata.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr uint32_t Done = 0xFF000000u;
+// Partly covering contributions noted for one rectangle. A rectangle that
+// has more is composed in bands of fewer rows; a single row that has more
+// goes pixel by pixel.
+constexpr size_t MostNotes = size_t(1) << 20;
+
+struct Note {
+  uint32_t at;       // pixel index in the rectangle
+  uint32_t colour;   // coverage << 24 | red << 16 | green << 8 | blue
+};
+
+struct Frame {
+  int x, y, width, height, right, bottom;
+  uint32_t* pixels;   // SceneBuffer32, rows packed at the rectangle's width
+  uint64_t* done;     // per row: bit b set when block b has no open pixel
+};
+
+// Allocated once, for the largest rectangle a screen can have.
+std::vector<uint32_t> SceneBuffer32;
+std::vector<uint64_t> DoneBits;
+std::vector<Note> Notes;
+size_t NoteCount = 0;
+bool NotesFull = false;
+
+struct StoreView {
+  const uint8_t* bytes;
+  size_t size;
+};
+
+StoreView CurrentStore() {
+  uint16_t owned = 0;
+  const uint8_t* bytes = EmmHandleMemory(StoreHandle);
+  if (!bytes || EmmGetHandlePages(StoreHandle, owned) != 0) return {nullptr, 0};
+  return {bytes, size_t(std::min(owned, StorePages)) * EmmPageBytes};
+}
+
+inline uint32_t Div255(uint32_t x);
+
+inline uint32_t Rgb(const uint8_t c[3]) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
+
+inline uint32_t BlendChannel(uint32_t under, uint32_t colour, uint32_t a) {
+  return Div255(colour * a + under * (255 - a) + 127);
+}
+
+inline uint32_t Blend(uint32_t under, uint32_t note) {
+  const uint32_t a = note >> 24;
+  return BlendChannel(under >> 16 & 0xFF, note >> 16 & 0xFF, a) << 16 |
+         BlendChannel(under >> 8 & 0xFF, note >> 8 & 0xFF, a) << 8 |
+         BlendChannel(under & 0xFF, note & 0xFF, a);
+}
+
+// How a cel row turns into colours with coverage: the colour table of a
+// palette cel (index 0 is 0: transparent), or the pixels of a 32-bit cel.
+struct CelSource {
+  const uint8_t* bytes;
+  long rowBytes;
+  int depth;
+  uint32_t table[256];   // palette cels: coverage << 24 | colour
+  uint32_t keep;         // 32-bit cels: 255 - T
+};
+
+inline uint32_t Div255(uint32_t x);
+
+// x / 255 for 0 <= x <= 65534, which every numerator here is.
+inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+
+inline U32x4 Div255(U32x4 x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// Pixel c of a cel row as coverage << 24 | colour, translucency applied.
+template <int depth>
+inline uint32_t CelPixel(const CelSource& s, const uint8_t* row, int c) {
+  if constexpr (depth == 4) {
+    const uint8_t b = row[c >> 1];
+    return s.table[(c & 1) ? (b & 15) : (b >> 4)];
+  } else if constexpr (depth == 8) {
+    return s.table[row[c]];
+  } else {
+    uint32_t p;
+    std::memcpy(&p, row + long(c) * 4, 4);
+    const uint32_t a = Div255((p >> 24) * s.keep + 127);
+    return a << 24 | (p & 0xFFFFFF);
+  }
+}
+
+// Four pixels from cel column c on.
+template <int depth>
+inline U32x4 CelPixels(const CelSource& s, const uint8_t* row, int c) {
+  if constexpr (depth == 32) {
+    U32x4 p;
+    std::memcpy(&p, row + long(c) * 4, 16);
+    const U32x4 a = Div255((p >> 24) * s.keep + 127);
+    return a << 24 | (p & 0xFFFFFF);
+  } else {
+    return U32x4{CelPixel<depth>(s, row, c), CelPixel<depth>(s, row, c + 1),
+                 CelPixel<depth>(s, row, c + 2), CelPixel<depth>(s, row, c + 3)};
+  }
+}
+
+// Columns [first, last] of one rectangle row from one cel row; `shift` is
+// the cel column under rectangle column 0. Whether a pixel is open, and
+// whether the cel covers it fully, partly or not at all, follows no
+// pattern a predictor could learn, so pixels are worked four at a time
+// without a branch: the colour is selected, and only a group holding a
+// partly covered open pixel is looked at one by one for its notes.
+template <int depth>
+void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int shift, int first,
+              int last) {
+  uint32_t* dst = f.pixels + size_t(r) * f.width;
+  uint64_t& done = f.done[r];
+  const uint32_t rowAt = uint32_t(r) * uint32_t(f.width);
+  if (NoteCount + size_t(last - first + 1) > Notes.size()) {
+    NotesFull = true;
+    return;
+  }
+  Note* notes = Notes.data();
+  size_t count = NoteCount;
+  auto one = [&](int px, uint32_t& covered) {
+    const uint32_t d = dst[px];
+    const uint32_t p = CelPixel<depth>(s, row, px + shift);
+    const uint32_t a = p >> 24;
+    const bool open = !(d & Done);
+    const uint32_t out = open && a == 255 ? p : d;
+    dst[px] = out;
+    covered &= out;
+    notes[count] = {rowAt + uint32_t(px), p};
+    count += open & (a != 0) & (a != 255);
+  };
+  const U32x4 doneBit = {Done, Done, Done, Done};
+  for (int b = first >> 4; b <= last >> 4; ++b) {
+    if (b < 64 && (done >> b & 1)) continue;
+    const int from = std::max(first, b * 16), to = std::min(last, b * 16 + 15);
+    uint32_t covered = Done;
+    int px = from;
+    U32x4 all = doneBit;
+    for (; px + 3 <= to; px += 4) {
+      U32x4 d;
+      std::memcpy(&d, dst + px, 16);
+      // Behind the front cels most groups are done already.
+      if ((d[0] & d[1] & d[2] & d[3] & Done) != 0) continue;
+      const U32x4 p = CelPixels<depth>(s, row, px + shift);
+      const U32x4 a = p >> 24;
+      const U32x4 open = (d & doneBit) == 0;
+      const U32x4 take = open & (a == 255);
+      const U32x4 out = (p & take) | (d & ~take);
+      std::memcpy(dst + px, &out, 16);
+      all &= out;
+      const U32x4 partly = open & (a != 0) & (a != 255);
+      if ((partly[0] | partly[1] | partly[2] | partly[3]) != 0)
+        for (int k = 0; k < 4; ++k) {
+          notes[count] = {rowAt + uint32_t(px + k), p[k]};
+          count += partly[k] & 1;
+        }
+    }
+    covered &= all[0] & all[1] & all[2] & all[3];
+    for (; px <= to; ++px) one(px, covered);
+    if (b >= 64) continue;
+    // The lanes of the block outside the cel count too.
+    const int blockEnd = std::min(f.width - 1, b * 16 + 15);
+    for (int q = b * 16; q < from; ++q) covered &= dst[q];
+    for (int q = to + 1; q <= blockEnd; ++q) covered &= dst[q];
+    done |= uint64_t(covered == Done) << b;
+  }
+  NoteCount = count;
+}
+
+// The colour table of a palette cel: the panel takes the emulated
+// registers, every other cel its own palette file in the current group.
+void FillTable(CelSource& s, int index, const CelRecord& cel) {
+  const uint32_t cover = index == 0 ? 255 : (255u * (255u - cel.transparency) + 127) / 255;
+  const int group = SetPalette[CurrentSet] % PaletteGroups;
+  s.table[0] = 0;
+  for (int v = 1; v < 256; ++v) {
+    const uint8_t* c = index == 0 ? ScreenPaletteRgb[(PaletteBase[0] - 1 + v) & 0xFF]
+                                  : KcfColour(cel.palette, group, v);
+    s.table[v] = cover << 24 | Rgb(c);
+  }
+}
+
+void ComposeCel(const Frame& f, const StoreView& store, int index) {
+  const CelRecord& cel = CelTable[index];
+  if (!((cel.sets >> CurrentSet) & 1) || cel.object >= ObjectCount) return;
+  if (index != 0 && cel.transparency == 255) return;
+  const ObjectRecord& obj = ObjectTable[cel.object];
+  const uint16_t cx = uint16_t(obj.x[CurrentSet] + cel.xOffset);
+  const uint16_t cy = uint16_t(obj.y[CurrentSet] + cel.yOffset);
+  const bool meets = (cx <= uint16_t(f.right)) & (uint16_t(cx + cel.width) > uint16_t(f.x)) &
+                     (cy <= uint16_t(f.bottom)) & (uint16_t(cy + cel.height) > uint16_t(f.y));
+  if (!meets) return;
+  const int depth = index == 0 ? 4 : cel.bitsPerPixel;
+  if (depth != 4 && depth != 8 && depth != 32) return;
+
+  static CelSource s;
+  s.depth = depth;
+  s.rowBytes = depth == 4 ? (cel.width + 1L) / 2 : depth == 8 ? long(cel.width) : cel.width * 4L;
+  if (s.rowBytes == 0) return;
+  long size;
+  if (index == 0) {
+    s.bytes = PanelImage + 4;
+    size = long(sizeof PanelImage - 4);
+  } else {
+    const size_t start = size_t(cel.storePage) * EmmPageBytes + cel.storeOffset;
+    if (!store.bytes || start >= store.size) return;
+    s.bytes = store.bytes + start;
+    size = long(store.size - start);
+  }
+  // A cel whose bytes run past the store shows only its complete rows.
+  const int rowsPresent = int(std::min<long>(size / s.rowBytes, cel.height));
+  const int colFirst = std::max<int>(f.x, cx);
+  const int colLast = std::min<int>(f.right, cx + cel.width - 1);
+  const int rowFirst = std::max<int>(f.y, cy);
+  const int rowLast = std::min<int>({f.bottom, cy + cel.height - 1, cy + rowsPresent - 1});
+  if (colFirst > colLast || rowFirst > rowLast) return;
+  if (depth == 32)
+    s.keep = 255u - (index == 0 ? 0 : cel.transparency);
+  else
+    FillTable(s, index, cel);
+
+  const int first = colFirst - f.x, last = colLast - f.x;
+  const int shift = f.x - cx;
+  const uint64_t span = (first >> 4) < 64 ? (~0ull << (first >> 4)) & (~0ull >> (63 - std::min(63, last >> 4))) : 0;
+  const bool beyond = (last >> 4) >= 64;
+  for (int py = rowFirst; py <= rowLast; ++py) {
+    const int r = py - f.y;
+    if (!beyond && (f.done[r] & span) == span) continue;
+    const uint8_t* row = s.bytes + long(py - cy) * s.rowBytes;
+    if (depth == 4)
+      MergeRow<4>(f, r, s, row, shift, first, last);
+    else if (depth == 8)
+      MergeRow<8>(f, r, s, row, shift, first, last);
+    else
+      MergeRow<32>(f, r, s, row, shift, first, last);
+  }
+}
+
+// What shows where no cel covers: the border colour above the play area,
+// colour 0 of palette file 0 inside it, or the border colour again for a
+// set that names no palette file of its own.
+void FillBase(const Frame& f) {
+  const uint32_t border = BorderPixel();
+  const uint32_t background = FallbackPaletteInUse() ? border : Rgb(ScreenPaletteRgb[0]);
+  for (int r = 0; r < f.height; ++r) {
+    const uint32_t base = f.y + r < ViewOrigin.y ? border : background;
+    uint32_t* row = f.pixels + size_t(r) * f.width;
+    for (int c = 0; c < f.width; ++c) row[c] = (row[c] & Done) ? row[c] & 0xFFFFFFu : base;
+  }
+}
+
+// The design's walk for one pixel, for rows with more notes than fit.
+uint32_t ComposePixel(int px, int py, const StoreView& store, uint32_t base) {
+  std::vector<uint32_t> list;
+  uint32_t start = base;
+  for (int i = 0; i < CelCount; ++i) {
+    Frame one{px, py, 1, 1, px, py, nullptr, nullptr};
+    uint32_t pixel = 0;
+    uint64_t done = 0;
+    one.pixels = &pixel;
+    one.done = &done;
+    const size_t before = NoteCount;
+    ComposeCel(one, store, i);
+    if (NoteCount > before) {
+      list.push_back(Notes[--NoteCount].colour);
+    } else if (pixel & Done) {
+      start = pixel & 0xFFFFFF;
+      break;
+    }
+  }
+  for (size_t k = list.size(); k-- > 0;) start = Blend(start, list[k]);
+  return start;
+}
+
+void ComposeBand(int x, int y, int width, int height, const StoreView& store) {
+  const Frame f{x, y, width, height, x + width - 1, y + height - 1, SceneBuffer32.data(),
+                DoneBits.data()};
+  std::memset(f.pixels, 0, size_t(width) * height * 4);
+  std::memset(f.done, 0, size_t(height) * 8);
+  NoteCount = 0;
+  NotesFull = false;
+  for (int i = 0; i < CelCount; ++i) ComposeCel(f, store, i);
+  if (NotesFull && height > 1) {
+    const int half = height / 2;
+    ComposeBand(x, y, width, half, store);
+    ComposeBand(x, y + half, width, height - half, store);
+    return;
+  }
+  if (NotesFull) {
+    // One row with more contributions than the list holds.
+    const uint32_t border = BorderPixel();
+    const uint32_t background = FallbackPaletteInUse() ? border : Rgb(ScreenPaletteRgb[0]);
+    const uint32_t base = y < ViewOrigin.y ? border : background;
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    NoteCount = 0;
+    for (int c = 0; c < width; ++c) row[size_t(c)] = ComposePixel(x + c, y, store, base);
+    std::memcpy(f.pixels, row.data(), size_t(width) * 4);
+  } else {
+    FillBase(f);
+    for (size_t k = NoteCount; k-- > 0;) {
+      uint32_t& p = f.pixels[Notes[k].at];
+      p = Blend(p, Notes[k].colour);
+    }
+  }
+  HideCursor();
+  PutScreenRect32(x - ScrollOffset.x, y - ScrollOffset.y, f.right - ScrollOffset.x,
+                  f.bottom - ScrollOffset.y, f.pixels);
+}
+
+}  // namespace
+
+void ComposeTrueColour(int x, int y, int width, int height) {
+  // Once per screen: the largest rectangle (a row widened by up to three
+  // pixels past the screen's width) on the tallest screen.
+  if (SceneBuffer32.empty()) {
+    SceneBuffer32.resize(size_t(640 + 4) * 480);
+    DoneBits.resize(480);
+    Notes.resize(MostNotes);
+  }
+  if (size_t(width) * size_t(height) > SceneBuffer32.size() || size_t(height) > DoneBits.size())
+    return;
+  if (!CelTable || !ObjectTable || CurrentSet >= MaxSets) return;
+  ComposeBand(x, y, width, height, CurrentStore());
+}
