@@ -141,7 +141,10 @@ int RunArchiver(const std::string& archive) {
   std::string line = ArchiverCommandLine(archive);
   ConsolePrintf(StdOut, ">%s\n", line.c_str());
   int handle = WorkHandleNow();
-  int result = DosRunHelper(line, handle >= 0 ? WithinUnpackBudget : nullptr);
+  // The archiver's banner and list of members are its own business; when it
+  // fails, the last of what it said goes with our message.
+  std::string said;
+  int result = DosRunHelper(line, handle >= 0 ? WithinUnpackBudget : nullptr, &said);
   if (handle >= 0) TidyWorkDirectory(handle);
   RecoverDirectoryMembers(archive);
   if (result == DosHelperStopped) {
@@ -150,6 +153,10 @@ int RunArchiver(const std::string& archive) {
                   "The archives unpack to more than %d MB: unpacking stopped, and what was "
                   "unpacked is used (/unpack=<MB> allows more).\n",
                   UnpackLimitMb);
+  } else if (result != 0) {
+    ConsolePrintf(StdErr, "%s could not unpack %s (status %d)%s%s\n",
+                  ArchiverTable[ArchiverIndex < ArchiverRowCount ? ArchiverIndex : 0].program,
+                  archive.c_str(), result, said.empty() ? "." : ":\n", said.c_str());
   }
   return result;
 }
