@@ -15,6 +15,12 @@
 // Returns false with a message printed when the machine cannot be made.
 bool MachineStart(int argc, char** argv);
 
+// The program stops with a failure (`text`, what it wrote to the error
+// stream). Started without a terminal on the error stream (from a file
+// manager), the text is also shown in a desktop message box, so that the
+// failure is not invisible.
+void MachineShowFailure(const std::string& text);
+
 // Called once at the very end of main(): closes the window and audio.
 void MachineStop();
 

@@ -44,6 +44,8 @@ bool MachineStart(int, char**) {
 
 void MachineStop() {}
 
+void MachineShowFailure(const std::string&) {}
+
 void MachinePoll() { Deliver(); }
 
 void MachineWait() {
