@@ -12,6 +12,7 @@
 #include "setdata/names.h"
 
 int StopStatus = 0;
+std::string WorkDirectoryOption;
 
 namespace {
 
@@ -309,6 +310,7 @@ bool ReadCommandLine(int argc, char** argv) {
     }
     if (!ApplyOption(text)) return false;
   }
+  WorkDirectoryOption = WorkDirectory;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument.empty() || IsOptionArgument(argument)) continue;
@@ -341,4 +343,47 @@ std::string CnfSearchPlace() {
     return names;
   }
   return SetDirectory.empty() ? DosCurrentDirectory() + "/" : SetDirectory;
+}
+
+bool IsSetFile(const std::string& name) { return IsSetFileName(name); }
+
+int LocateSetFile(const std::string& path, std::string& problem) {
+  const std::string directory = SetDirectory, cnf = CnfName, cnfDirectory = CnfDirectory,
+                    work = WorkDirectory, names = ArchiveNames;
+  const bool archived = ArchiveMode;
+  const std::vector<std::string> arguments = ArchiveArguments;
+  SetDirectory.clear();
+  CnfName.clear();
+  CnfDirectory.clear();
+  ArchiveNames.clear();
+  ArchiveArguments.clear();
+  ArchiveMode = false;
+  WorkDirectory = WorkDirectoryOption;
+  problem.clear();
+  if (IsArchiveName(path)) ArchiveArguments.push_back(path);
+  const int status = AddFileArgument(path);
+  switch (status) {
+    case 0: break;
+    case 1: problem = "No work directory for " + path + " could be made"; break;
+    default: problem = "No archiver (7z, lhasa, lha) is on PATH"; break;
+  }
+  if (problem.empty()) {
+    if (CnfDirectory == SetDirectory) CnfDirectory.clear();
+    if (ArchiveMode) UnpackNestedArchives();
+    std::string name, extension;
+    LocateCnf(name, extension);
+    CnfName = name.empty() ? "" : name + extension;
+    if (CnfName.empty()) problem = "No CNF file in " + CnfSearchPlace();
+  }
+  if (problem.empty()) return 0;
+  // The set shown stays, and a work directory made for nothing goes.
+  if (ArchiveMode && status != 1 && WorkDirectory != work) RemoveTree(WorkDirectory);
+  SetDirectory = directory;
+  CnfName = cnf;
+  CnfDirectory = cnfDirectory;
+  WorkDirectory = work;
+  ArchiveNames = names;
+  ArchiveMode = archived;
+  ArchiveArguments = arguments;
+  return 1;
 }

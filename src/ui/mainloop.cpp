@@ -13,6 +13,7 @@ bool InitializeRunning = false;   // LayoutView is raising INITIALIZE
 constexpr int PanelRoom = 40;   // screen lines kept free above the play area when possible
 constexpr uint16_t CommandLeft = 1, CommandRight = 2, CommandEsc = 27;
 constexpr uint16_t CommandClose = 0x100;   // the window closed, while there is work to ask about
+constexpr uint16_t CommandDrop = 0x101;    // a file was dropped onto the window
 
 // One axis of the layout: centred when the screen is large enough, else at
 // 0 and scrollable.
@@ -122,8 +123,14 @@ uint16_t Leave(bool& decided) {
 
 // Carries out one command; `broken` is set when the loaded set is gone (or
 // the user decided to quit) and the loop must end whatever keys are waiting.
+std::string dropped;   // the file of CommandDrop
+
 uint16_t Dispatch(uint16_t command, int16_t x, int16_t y, bool& broken) {
   switch (command) {
+    case CommandDrop:
+      if (OpenDroppedFile(dropped) == 0) break;
+      broken = true;
+      return CommandEsc;
     case CommandLeft:
       switch (LeftClick(x, y)) {
         case LeftResult::Quit: return Leave(broken);
@@ -259,6 +266,7 @@ void RunMainLoop() {
       if (LeftButtonDown()) command = CommandLeft;
       if (RightButtonDown()) command = CommandRight;
       if (MachineTakeCloseRequest()) command = CommandClose;
+      if (command == 0 && MachineTakeDroppedFile(dropped)) command = CommandDrop;
       ScrollAtEdge(px, py);
     }
     bool broken = false;

@@ -83,6 +83,10 @@ void ScreenModeMenu();
 void ChangeScreenMode(uint16_t mode);
 void DocumentList();
 int LoadOtherCnf();
+// A file dropped onto the window: a CNF, LZH or ZIP opens as if the program
+// had been started with it (after the question about unsaved work). 1 when
+// loading it failed and the set tables are gone.
+int OpenDroppedFile(const std::string& path);
 void RunEditor();
 
 // ---------------------------------------------------------- object info
