@@ -81,6 +81,9 @@ void ScrollView(int direction);
 // mouse wheel, an object carried against an edge); false when the view
 // cannot go that way.
 bool ScrollViewStep(int direction);
+// viewport(): scrolls by dx, dy pixels as far as the set reaches, in the
+// directions where the set is larger than the screen (FKiSS).
+void ScrollViewBy(int dx, int dy);
 void CopyScreenRect(int x1, int y1, int x2, int y2, int tx, int ty);
 
 // ------------------------------------------------------ true-colour screen
