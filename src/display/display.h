@@ -21,6 +21,10 @@ bool OpaqueAt(int celIndex, int column, int row);
 void PutScreenRect(int x1, int y1, int x2, int y2, const uint8_t* source);
 void GetScreenRect(int x1, int y1, int x2, int y2, uint8_t* destination);
 void ShowCursorAt(int x, int y);
+// The entries the 8-bit cursor is drawn with: 255 (body) while it is lighter
+// than 75% grey, else the register nearest to white; 0 (outline) while it is
+// darker than 25% grey, else the register nearest to black.
+void CursorColours(uint8_t& body, uint8_t& outline);
 void HideCursor();
 extern uint8_t CursorSaveArea[256];     // the screen under the drawn cursor
 extern int16_t CursorSavedX, CursorSavedY;
