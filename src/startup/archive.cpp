@@ -14,6 +14,7 @@
 #include "setdata/setdata.h"
 #include "startup/startup.h"
 #include "setdata/names.h"
+#include "setdata/messages.h"
 
 // Every row unpacks flat into the work directory and overwrites without a
 // question; members named with ".." or an absolute path land there too.
@@ -56,7 +57,7 @@ int MakeWorkDirectory() {
   }
   WorkDirectory = path;
   if (handle < 0) {
-    ConsolePrintf(StdErr, "%s'%s'", Sjis("テンポラリディレクトリの作成に失敗しました。\t"), path.c_str());
+    ConsolePrintf(StdErr, "%s'%s'", Message(MsgTemporaryDirectory), path.c_str());
     return 1;
   }
   WorkHandle = handle;
@@ -82,7 +83,7 @@ int ChooseArchiver() {
       return 0;
     }
   }
-  ConsoleWrite(StdErr, Sjis("7z,lhasa,lha のどれかにパスを通して下さい。"));
+  ConsoleWrite(StdErr, Message(MsgNoArchiver));
   return 2;
 }
 

@@ -19,6 +19,7 @@
 #include "ui/menus.h"
 #include "ui/ui.h"
 #include "setdata/names.h"
+#include "setdata/messages.h"
 
 namespace {
 constexpr int EditorCommandLimit = 118;
@@ -212,7 +213,7 @@ std::vector<std::string> DocumentNames() {
 void DocumentList() {
   const std::vector<std::string> names = DocumentNames();
   if (names.empty()) {
-    const char* lines[1] = {Sjis("ドキュメントはありません")};
+    const char* lines[1] = {Message(MsgNoDocuments)};
     MessageBox(0, 0, 1, lines);
     return;
   }

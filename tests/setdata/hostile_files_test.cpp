@@ -5,6 +5,7 @@
 
 #include "set_fixture.h"
 #include "startup/startup.h"
+#include "setdata/messages.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(HostileSetTest, CelsClaimingSixtyFiveThousandSquared) {
   for (const Bytes& claim : claims) {
     Write("huge.cel", claim);
     EXPECT_EQ(Run("%pal.kcf\n#0 a.cel\n#1 huge.cel\n"), 1);
-    const std::string widened = Sjis("セルのファイルが大きすぎます。画面を広げます。");
+    const std::string widened = Message(MsgCelTooLarge);
     EXPECT_EQ(Err(), "kiss.cnf(3): " + widened + "\nkiss.cnf(3): " + widened +
                          "\nEMS not enough\n\a\n");
   }
