@@ -187,6 +187,9 @@ void AutoView() {
 }
 
 void CloseLoop() {
+  // Decided: a close of the window from now on ends the closing sequence's
+  // wait for a sound, as it always did.
+  MachineSetCloseAsks(false);
   if (SoundPlaying) StopSound();
   RaiseEvent(EventEnd, 0);
   while (SoundPlaying) {
