@@ -38,9 +38,8 @@ const char* Message(MessageId id) {
   return JapaneseMessages() ? Sjis(row.japanese) : row.english;
 }
 
-// The first thirteen Japanese lines are the design's, word for word but for
-// the archivers this program runs; the rows after them are this program's
-// own options.
+// The Japanese lines down to "/m=<n>" are the usage text as it always was;
+// the rows after them are the options added since.
 const UsageRow UsageTable[] = {
     {"options:", "options:"},
     {" /l\t スクロール時に要左ボタン", " /l\t scrolling needs the left button held"},

@@ -22,8 +22,8 @@ bool JapaneseMessages();
 // (Shift-JIS for the Japanese texts).
 const char* Message(MessageId id);
 
-// The usage text's option lines: in Japanese the design's lines, with lines
-// for the options added since; in English one for every option.
+// The usage text's option lines: in Japanese the lines it always had, with
+// lines for the options added since; in English one for every option.
 struct UsageRow {
   const char* japanese;   // UTF-8
   const char* english;

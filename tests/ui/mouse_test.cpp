@@ -218,7 +218,7 @@ TEST_F(MouseTest, NewShapeIsDrawnInPlaceOnlyWhileShown) {
   ScreenWidth = 640;
   ScreenHeight = 400;
   // Entry 255 white and entry 0 black, as the main loop has them: the
-  // cursor is drawn with the design's own entries.
+  // cursor is drawn with those very entries.
   std::memset(ScreenPaletteRgb[255], 255, 3);
   std::memset(ScreenPaletteRgb[0], 0, 3);
   for (int y = 100; y < 116; ++y)
