@@ -24,6 +24,7 @@
 
 #include "display/display.h"
 #include "platform/ems.h"
+#include "platform/pc98.h"
 #include "setdata/setdata.h"
 #include "ui/ui.h"
 
@@ -42,7 +43,8 @@ struct Note {
 
 struct Frame {
   int x, y, width, height, right, bottom;
-  uint32_t* pixels;   // SceneBuffer32, rows packed at the rectangle's width
+  uint32_t* pixels;   // the screen itself, or SceneBuffer32
+  int pitch;          // pixels from one row to the next
   uint64_t* done;     // per row: bit b set when block b has no open pixel
 };
 
@@ -154,9 +156,9 @@ template <int depth, bool dim>
 void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int shift, int first,
               int last) {
   constexpr bool partial = depth == 32 || dim;
-  uint32_t* dst = f.pixels + size_t(r) * f.width;
+  uint32_t* dst = f.pixels + size_t(r) * f.pitch;
   uint64_t& done = f.done[r];
-  const uint32_t rowAt = uint32_t(r) * uint32_t(f.width);
+  const uint32_t rowAt = uint32_t(r) * uint32_t(f.pitch);
   if (partial && NoteCount + size_t(last - first + 1) > Notes.size()) {
     NotesFull = true;
     return;
@@ -183,8 +185,10 @@ void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int
       U32x4 d;
       std::memcpy(&d, dst + px, 16);
       const unsigned closed = Lanes(d);
-      // Behind the front cels most groups are done already.
-      if (closed == 15) continue;
+      // Behind the front cels most groups of palette cels are done
+      // already; their pixels cost four look-ups. A 32-bit group costs
+      // less than a missed guess.
+      if (depth != 32 && closed == 15) continue;
       const U32x4 p = CelPixels<depth, dim>(s, row, px + shift);
       const I32x4 a = reinterpret_cast<I32x4>(p >> 24);
       const I32x4 open = reinterpret_cast<I32x4>(d) >= 0;
@@ -195,7 +199,7 @@ void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int
       covered &= closed | Lanes(take);
       if constexpr (partial) {
         const unsigned partly = Lanes(open & ~full & (a != 0));
-        if (partly != 0)
+        if (depth == 32 || partly != 0)
           for (int k = 0; k < 4; ++k) {
             notes[count] = {rowAt + uint32_t(px + k), p[k]};
             count += partly >> k & 1;
@@ -223,9 +227,10 @@ void FillTable(CelSource& s, int index, const CelRecord& cel) {
   const uint32_t cover = index == 0 ? 255 : (255u * (255u - cel.transparency) + 127) / 255;
   const int group = SetPalette[CurrentSet] % PaletteGroups;
   s.table[0] = 0;
-  for (int v = 1; v < 256; ++v) {
-    const uint8_t* c = index == 0 ? ScreenPaletteRgb[(PaletteBase[0] - 1 + v) & 0xFF]
-                                  : KcfColour(cel.palette, group, v);
+  const uint8_t* colours = KcfColour(cel.palette, group, 0);
+  const int values = s.depth == 4 ? 16 : 256;
+  for (int v = 1; v < values; ++v) {
+    const uint8_t* c = index == 0 ? ScreenPaletteRgb[(PaletteBase[0] - 1 + v) & 0xFF] : colours + 3 * v;
     s.table[v] = cover << 24 | Rgb(c);
   }
 }
@@ -264,17 +269,21 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
   const int rowFirst = std::max<int>(f.y, cy);
   const int rowLast = std::min<int>({f.bottom, cy + cel.height - 1, cy + rowsPresent - 1});
   if (colFirst > colLast || rowFirst > rowLast) return;
+  const int first = colFirst - f.x, last = colLast - f.x;
+  const uint64_t span = (first >> 4) < 64 ? (~0ull << (first >> 4)) & (~0ull >> (63 - std::min(63, last >> 4))) : 0;
+  const bool beyond = (last >> 4) >= 64;
+  // A cel hidden here by the cels in front needs no colour table.
+  int open = rowFirst;
+  while (!beyond && open <= rowLast && (f.done[open - f.y] & span) == span) ++open;
+  if (open > rowLast) return;
   if (depth == 32)
     s.keep = 255u - (index == 0 ? 0 : cel.transparency);
   else
     FillTable(s, index, cel);
 
   const bool dim = index != 0 && cel.transparency != 0;
-  const int first = colFirst - f.x, last = colLast - f.x;
   const int shift = f.x - cx;
-  const uint64_t span = (first >> 4) < 64 ? (~0ull << (first >> 4)) & (~0ull >> (63 - std::min(63, last >> 4))) : 0;
-  const bool beyond = (last >> 4) >= 64;
-  for (int py = rowFirst; py <= rowLast; ++py) {
+  for (int py = open; py <= rowLast; ++py) {
     const int r = py - f.y;
     if (!beyond && (f.done[r] & span) == span) continue;
     const uint8_t* row = s.bytes + long(py - cy) * s.rowBytes;
@@ -295,7 +304,7 @@ void FillBase(const Frame& f) {
   const uint32_t background = FallbackPaletteInUse() ? border : Rgb(ScreenPaletteRgb[0]);
   for (int r = 0; r < f.height; ++r) {
     const uint32_t base = f.y + r < ViewOrigin.y ? border : background;
-    uint32_t* row = f.pixels + size_t(r) * f.width;
+    uint32_t* row = f.pixels + size_t(r) * f.pitch;
     int c = 0;
     for (; c + 3 < f.width; c += 4) {
       U32x4 v;
@@ -313,7 +322,7 @@ uint32_t ComposePixel(int px, int py, const StoreView& store, uint32_t base) {
   std::vector<uint32_t> list;
   uint32_t start = base;
   for (int i = 0; i < CelCount; ++i) {
-    Frame one{px, py, 1, 1, px, py, nullptr, nullptr};
+    Frame one{px, py, 1, 1, px, py, nullptr, 1, nullptr};
     uint32_t pixel = 0;
     uint64_t done = 0;
     one.pixels = &pixel;
@@ -332,9 +341,17 @@ uint32_t ComposePixel(int px, int py, const StoreView& store, uint32_t base) {
 }
 
 void ComposeBand(int x, int y, int width, int height, const StoreView& store) {
-  const Frame f{x, y, width, height, x + width - 1, y + height - 1, SceneBuffer32.data(),
-                DoneBits.data()};
-  std::memset(f.pixels, 0, size_t(width) * height * 4);
+  // A rectangle that lies on the screen's image is composed where it is
+  // shown, which spares a copy; the screen is only looked at between
+  // redraws. One widened past the image's lines goes through the buffer.
+  const int sx = x - ScrollOffset.x, sy = y - ScrollOffset.y;
+  const bool inPlace = ScreenImage32 && sx >= 0 && sy >= 0 && sx + width <= GraphicsLineBytes &&
+                       sy + height <= GraphicsLines;
+  const Frame f{x, y, width, height, x + width - 1, y + height - 1,
+                inPlace ? ScreenImage32 + long(sy) * GraphicsLineBytes + sx : SceneBuffer32.data(),
+                inPlace ? GraphicsLineBytes : width, DoneBits.data()};
+  if (inPlace) HideCursor();
+  for (int r = 0; r < height; ++r) std::memset(f.pixels + size_t(r) * f.pitch, 0, size_t(width) * 4);
   std::memset(f.done, 0, size_t(height) * 8);
   NoteCount = 0;
   NotesFull = false;
@@ -361,9 +378,9 @@ void ComposeBand(int x, int y, int width, int height, const StoreView& store) {
       p = Blend(p, Notes[k].colour);
     }
   }
+  if (inPlace) return;
   HideCursor();
-  PutScreenRect32(x - ScrollOffset.x, y - ScrollOffset.y, f.right - ScrollOffset.x,
-                  f.bottom - ScrollOffset.y, f.pixels);
+  PutScreenRect32(sx, sy, sx + width - 1, sy + height - 1, f.pixels);
 }
 
 }  // namespace
@@ -379,5 +396,10 @@ void ComposeTrueColour(int x, int y, int width, int height) {
   if (size_t(width) * size_t(height) > SceneBuffer32.size() || size_t(height) > DoneBits.size())
     return;
   if (!CelTable || !ObjectTable || CurrentSet >= MaxSets) return;
-  ComposeBand(x, y, width, height, CurrentStore());
+  const StoreView store = CurrentStore();
+  // Bands of rows whose pixels and notes stay in the second-level cache
+  // while all the cels pass over them.
+  constexpr int Band = 64;
+  for (int top = 0; top < height; top += Band)
+    ComposeBand(x, y + top, width, std::min(Band, height - top), store);
 }
