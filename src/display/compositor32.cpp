@@ -16,7 +16,9 @@
 // cel to its front one, which is the order of the formula.
 //
 // Each rectangle row keeps a bit per 16-pixel block that is done, so the
-// hidden parts of back cels cost a test of a few bits.
+// hidden parts of back cels cost a test of a few bits, and one per block
+// that a cel has met: a block no cel meets is not cleared before the
+// sweeps, only filled with its base colour after them.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -46,11 +48,12 @@ struct Frame {
   uint32_t* pixels;   // the screen itself, or SceneBuffer32
   int pitch;          // pixels from one row to the next
   uint64_t* done;     // per row: bit b set when block b has no open pixel
+  uint64_t* met;      // per row: bit b set when block b is cleared for the cels
 };
 
 // Allocated once, for the largest rectangle a screen can have.
 std::vector<uint32_t> SceneBuffer32;
-std::vector<uint64_t> DoneBits;
+std::vector<uint64_t> DoneBits, MetBits;
 std::vector<Note> Notes;
 size_t NoteCount = 0;
 bool NotesFull = false;
@@ -158,6 +161,7 @@ void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int
   constexpr bool partial = depth == 32 || dim;
   uint32_t* dst = f.pixels + size_t(r) * f.pitch;
   uint64_t& done = f.done[r];
+  uint64_t& met = f.met[r];
   const uint32_t rowAt = uint32_t(r) * uint32_t(f.pitch);
   if (partial && NoteCount + size_t(last - first + 1) > Notes.size()) {
     NotesFull = true;
@@ -178,6 +182,10 @@ void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int
   };
   for (int b = first >> 4; b <= last >> 4; ++b) {
     if (b < 64 && (done >> b & 1)) continue;
+    if (b < 64 && !(met >> b & 1)) {
+      std::memset(dst + b * 16, 0, size_t(std::min(16, f.width - b * 16)) * 4);
+      met |= uint64_t(1) << b;
+    }
     const int from = std::max(first, b * 16), to = std::min(last, b * 16 + 15);
     unsigned covered = 15;
     int px = from;
@@ -305,15 +313,22 @@ void FillBase(const Frame& f) {
   for (int r = 0; r < f.height; ++r) {
     const uint32_t base = f.y + r < ViewOrigin.y ? border : background;
     uint32_t* row = f.pixels + size_t(r) * f.pitch;
-    int c = 0;
-    for (; c + 3 < f.width; c += 4) {
-      U32x4 v;
-      std::memcpy(&v, row + c, 16);
-      const U32x4 closed = reinterpret_cast<U32x4>(reinterpret_cast<I32x4>(v) < 0);
-      v = (v & closed & 0xFFFFFF) | (base & ~closed);
-      std::memcpy(row + c, &v, 16);
+    for (int from = 0; from < f.width; from += 16) {
+      const int to = std::min(f.width, from + 16);
+      int c = from;
+      if (from < 64 * 16 && !(f.met[r] >> (from / 16) & 1)) {
+        for (; c < to; ++c) row[c] = base;
+        continue;
+      }
+      for (; c + 3 < to; c += 4) {
+        U32x4 v;
+        std::memcpy(&v, row + c, 16);
+        const U32x4 closed = reinterpret_cast<U32x4>(reinterpret_cast<I32x4>(v) < 0);
+        v = (v & closed & 0xFFFFFF) | (base & ~closed);
+        std::memcpy(row + c, &v, 16);
+      }
+      for (; c < to; ++c) row[c] = (row[c] & Done) ? row[c] & 0xFFFFFFu : base;
     }
-    for (; c < f.width; ++c) row[c] = (row[c] & Done) ? row[c] & 0xFFFFFFu : base;
   }
 }
 
@@ -322,11 +337,12 @@ uint32_t ComposePixel(int px, int py, const StoreView& store, uint32_t base) {
   std::vector<uint32_t> list;
   uint32_t start = base;
   for (int i = 0; i < CelCount; ++i) {
-    Frame one{px, py, 1, 1, px, py, nullptr, 1, nullptr};
+    Frame one{px, py, 1, 1, px, py, nullptr, 1, nullptr, nullptr};
     uint32_t pixel = 0;
-    uint64_t done = 0;
+    uint64_t done = 0, met = ~0ull;
     one.pixels = &pixel;
     one.done = &done;
+    one.met = &met;
     const size_t before = NoteCount;
     ComposeCel(one, store, i);
     if (NoteCount > before) {
@@ -349,10 +365,14 @@ void ComposeBand(int x, int y, int width, int height, const StoreView& store) {
                        sy + height <= GraphicsLines;
   const Frame f{x, y, width, height, x + width - 1, y + height - 1,
                 inPlace ? ScreenImage32 + long(sy) * GraphicsLineBytes + sx : SceneBuffer32.data(),
-                inPlace ? GraphicsLineBytes : width, DoneBits.data()};
+                inPlace ? GraphicsLineBytes : width, DoneBits.data(), MetBits.data()};
   if (inPlace) HideCursor();
-  for (int r = 0; r < height; ++r) std::memset(f.pixels + size_t(r) * f.pitch, 0, size_t(width) * 4);
+  // Columns past the blocks that have bits are cleared now.
+  if (width > 64 * 16)
+    for (int r = 0; r < height; ++r)
+      std::memset(f.pixels + size_t(r) * f.pitch + 64 * 16, 0, size_t(width - 64 * 16) * 4);
   std::memset(f.done, 0, size_t(height) * 8);
+  std::memset(f.met, 0, size_t(height) * 8);
   NoteCount = 0;
   NotesFull = false;
   for (int i = 0; i < CelCount; ++i) ComposeCel(f, store, i);
@@ -391,6 +411,7 @@ void ComposeTrueColour(int x, int y, int width, int height) {
   if (SceneBuffer32.empty()) {
     SceneBuffer32.resize(size_t(640 + 4) * 480);
     DoneBits.resize(480);
+    MetBits.resize(480);
     Notes.resize(MostNotes);
   }
   if (size_t(width) * size_t(height) > SceneBuffer32.size() || size_t(height) > DoneBits.size())
