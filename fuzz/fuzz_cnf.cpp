@@ -27,7 +27,11 @@ void RaiseCol(int group) {
 int NoCommand(const std::string&, const std::string&, int, int, int) { return 1; }
 void NoSound(const std::string&) {}
 bool WavName(const std::string& name) { return name.size() & 1; }
-const FkissServiceRecord QuietServices = {NoRedraw, RaiseSet, RaiseCol, NoCommand, NoSound, WavName};
+void NoNotify(const std::string&) {}
+void NoScroll(int, int) {}
+void NoStop() {}
+const FkissServiceRecord QuietServices = {NoRedraw, RaiseSet, RaiseCol, NoCommand, NoSound,
+                                          WavName,  NoNotify, NoScroll, NoStop};
 
 void RunScript() {
   RaiseEvent(EventInitialize, 0);
@@ -36,10 +40,20 @@ void RunScript() {
     RaiseEvent(EventSet, n);
     RaiseEvent(EventCol, n);
   }
-  for (uint16_t code = EventPress; code <= PerCelEventBase + 12; ++code)
+  for (int n = 0; n <= 4; ++n) RaiseEvent(EventVersion, n);
+  RaiseEvent(EventOverflow, 0);
+  // The cels' events, and a move of each object that tests its collision rules.
+  for (uint16_t code = EventPress; code <= EventUnfix; ++code)
     for (uint16_t cel = 1; cel < CelCount && cel < 6; ++cel) RaiseEvent(code, cel);
+  for (uint16_t slot = 1; slot < ObjectCount && slot < 6; ++slot) {
+    CollisionSnapshot* snapshot = SnapshotCollisions(slot);
+    ObjectTable[slot].x[CurrentSet] = int16_t(ObjectTable[slot].x[CurrentSet] + 7);
+    EvaluateCollisions(slot, snapshot);
+    FreeSnapshot(snapshot);
+    RaiseObjectEvent(EventUnfix, slot);
+  }
   for (int turn = 0; turn < 8; ++turn) {
-    TickCount = uint16_t(TickCount + 700);
+    TickCount += 700;
     AdvanceTimers();
   }
   RaiseEvent(EventEnd, 0);

@@ -86,6 +86,31 @@ $1 5,5 15,15 25,25
 ;@end() sound("s.wav")
 """
 
+CNF_FKISS3 = b"""(448,320)
+%p.kcf
+#0 a.cel
+#1.5 b.cel :0 1
+#2.32768 c.cel :0 1
+$0 0,0 10,10 20,20
+$1 5,5 15,15 25,25
+;@EventHandler
+;@initialize() let(N,0) letset(S) moveto(#1,20,30)
+;@begin() timer(Tick,10) gosub(Count) notify("n=",N) transparent(#1,-20) ghost(#2,1)
+;@version(4) viewport(1,0) windowsize(1,1) music("m.mid")
+;@alarm(Tick) add(N,N,1) iflessthan(N,50) timer(Tick,10) else() setfix(#1,0) endif()
+;@label(Count) add(K,K,1) mod(R,K,3) ifequal(R,0) goto(Count) endif() gosubrandom(50,Count,9)
+;@label(9) mul(M,N,2147483647) div(D,N,0) random(X,-5,5) exitevent()
+;@overflow() add(O,O,1) ifgreaterthan(O,3) quit() endif()
+;@press(#1) movebyx(#1,#2,5) movebyy(#2,#1,-5) movetorand(#1) moverandx(#1,-9,9) moverandy(#2,9,-9)
+;@release(#1) letinside(I,#1,#2) letcollide(C,"b.cel","c.cel") letmapped(P,#1) letcatch(H)
+;@in(#1,#2) stillin(#1,#2) debug("in") iffixed(#1,2,5) ifnotmoved(#2,3,-1) ifmapped("a.cel",4,0)
+;@collide("b.cel","c.cel") apart(#1,#2) stillout(#1,#2) move(#1,-3,3)
+;@unfix(#1) letfix(F,#1) letobjectx(X,#1) letobjecty(Y,#1) letmousex(U) letmousey(W)
+;@set(1) letpal(L) lettransparent(T,#1) goto(L) gosub(L)
+;@keypress("a") map(#0) setframe(!G,1) elseifequal(A,1) wobble(#1) let(#x,1)
+;@never() timer(-1,5) goto(-3) set(10) "stray
+"""
+
 CNF_BROKEN = b"""(640
 #40000 a.cel
 #-1 b.cel
@@ -101,6 +126,7 @@ SEEDS = {
     'cnf': {
         'plain.cnf': CNF_PLAIN,
         'fkiss.cnf': CNF_FKISS,
+        'fkiss3.cnf': CNF_FKISS3,
         'broken.cnf': CNF_BROKEN,
         'crlf.cnf': CNF_PLAIN.replace(b'\n', b'\r\n') + b'\x1a',
     },

@@ -2,7 +2,7 @@
 // each under the directory named on the command line:
 //
 //   g++ -std=c++20 -O2 -o /tmp/make_test_sets tools/make_test_sets.cpp
-//   mkdir -p tests/e2e/sets/{odd4,pal8,big,events,asks,edges,ckiss}
+//   mkdir -p tests/e2e/sets/{odd4,pal8,big,events,asks,edges,collide,scripts,ckiss}
 //   /tmp/make_test_sets tests/e2e/sets/
 //
 // Every picture is a pattern in which each column or band has a colour of
@@ -290,6 +290,100 @@ bool MakeEvents(const std::string& dir) {
     return ok;
 }
 
+// Two discs of radius 10 in 30 x 30 cels, so that their boxes meet well
+// before their pixels do, and a button that moves the first disc by
+// (10, 10). Every collision rule prints its kind.
+bool MakeCollide(const std::string& dir) {
+    bool ok = Save(dir + "pal.kcf", OldPalette(WheelColour));
+    auto disc = [](int colour) {
+        return [colour](int x, int y) {
+            int dx = 2 * x - 29, dy = 2 * y - 29;
+            return dx * dx + dy * dy <= 400 ? colour : 0;
+        };
+    };
+    ok &= Save(dir + "disca.cel", HeaderCel4(30, 30, 0, 0, disc(9), 0));
+    ok &= Save(dir + "discb.cel", HeaderCel4(30, 30, 0, 0, disc(3), 0));
+    ok &= Save(dir + "button.cel", HeaderCel4(16, 16, 0, 0, [](int, int) { return 14; }, 0));
+    ok &= SaveText(dir + "collide.cnf",
+                   "; Disc A (object 0) and disc B (object 1); the button (object 2)\n"
+                   "; moves disc A by 10, 10. Each collision rule prints its kind.\n"
+                   "%pal.kcf\n"
+                   "(200,160)\n"
+                   "[0\n"
+                   "#0 disca.cel  :0\n"
+                   "#1 discb.cel  :0\n"
+                   "#2 button.cel :0\n"
+                   "$0 60,30 100,70 170,130\n"
+                   ";@EventHandler\n"
+                   ";@press(#2) move(#0,10,10)\n"
+                   ";@in(#0,#1) debug(\"in\")\n"
+                   ";@out(#0,#1) debug(\"out\")\n"
+                   ";@stillin(#0,#1) debug(\"stillin\")\n"
+                   ";@stillout(#0,#1) debug(\"stillout\")\n"
+                   ";@collide(\"disca.cel\",\"discb.cel\") debug(\"collide\")\n"
+                   ";@apart(\"disca.cel\",\"discb.cel\") debug(\"apart\")\n"
+                   ";@release(#0) debug(\"release\")\n"
+                   ";@release(#2) debug(\"release\")\n");
+    return ok;
+}
+
+// Scripts that print what they do: alarms, a small program, setfix during
+// a drag, quit(), and commands of later levels that are skipped.
+bool MakeScripts(const std::string& dir) {
+    bool ok = Save(dir + "pal.kcf", OldPalette(WheelColour));
+    ok &= Save(dir + "block.cel", HeaderCel4(20, 20, 0, 0, [](int x, int y) {
+                   return (x / 5 + y / 5) % 2 ? 5 : 11;
+               }, 0));
+    const std::string head =
+        "%pal.kcf\n"
+        "(160,100)\n"
+        "[0\n"
+        "#0 block.cel :0\n"
+        "$0 70,40\n"
+        ";@EventHandler\n";
+    ok &= SaveText(dir + "timers.cnf",
+                   "; Alarms 3 and 2 fall due together (2 goes first). Alarm 1 ticks every\n"
+                   "; 101 ms, re-armed from its own due time: its tenth tick (1010 ms) comes\n"
+                   "; before alarm 4 (1020 ms) although the loop runs every 4 ms.\n" + head +
+                   ";@begin() timer(1,101) timer(3,250) timer(2,250) timer(4,1020)\n"
+                   ";@alarm(1) add(N,N,1) debug(\"tick \",N) iflessthan(N,10) timer(1,101) endif()\n"
+                   ";@alarm(2) debug(\"alarm 2\")\n"
+                   ";@alarm(3) debug(\"alarm 3\")\n"
+                   ";@alarm(4) debug(\"alarm 4 after \",N,\" ticks\")\n");
+    ok &= SaveText(dir + "program.cnf",
+                   "; A program with variables, if-else-endif, goto and gosub: the first\n"
+                   "; ten Fibonacci numbers, odd or even, and an overflow.\n" + head +
+                   ";@begin() let(A,0) let(B,1) let(I,0) gosub(Step)\n"
+                   ";@ let(X,2147483647) add(X,X,1) debug(\"wrapped to \",X)\n"
+                   ";@ div(Y,X,0) debug(\"divided by zero: \",Y)\n"
+                   ";@label(Step) add(I,I,1) mod(R,A,2)\n"
+                   ";@ ifequal(R,0) debug(I,\": \",A,\" even\") else() debug(I,\": \",A,\" odd\") endif()\n"
+                   ";@ add(C,A,B) let(A,B) let(B,C)\n"
+                   ";@ iflessthan(I,10) goto(Step) endif()\n"
+                   ";@overflow() add(V,V,1) debug(\"overflow \",V)\n");
+    ok &= SaveText(dir + "setfix.cnf",
+                   "; Grabbing the block arms an alarm that fixes it: the drag ends there.\n" + head +
+                   ";@press(#0) debug(\"press\") timer(1,200)\n"
+                   ";@alarm(1) debug(\"alarm\") setfix(#0,5)\n"
+                   ";@catch(#0) debug(\"catch\")\n"
+                   ";@drop(#0) debug(\"drop\")\n"
+                   ";@fixdrop(#0) debug(\"fixdrop\")\n"
+                   ";@unfix(#0) debug(\"unfix\")\n"
+                   ";@release(#0) debug(\"release\") letfix(F,#0) debug(\"fix \",F)\n");
+    ok &= SaveText(dir + "quit.cnf",
+                   "; The viewer ends by itself half a second after it starts.\n" + head +
+                   ";@begin() timer(1,500)\n"
+                   ";@alarm(1) debug(\"quitting\") quit() debug(\"the handler goes on\")\n"
+                   ";@end() debug(\"end\") quit() timer(2,1)\n"
+                   ";@alarm(2) debug(\"never\")\n");
+    ok &= SaveText(dir + "levels.cnf",
+                   "; Commands of later levels are skipped with one message each.\n" + head +
+                   ";@begin() setframe(1) setframe(2) debug(\"begun\") unmap(!Group)\n"
+                   ";@keypress(\"a\") map(#0)\n"
+                   ";@press(#0) wobble() letinitx(X,#0) notify(\"x\")\n");
+    return ok;
+}
+
 // Set commands asked about at awkward moments: while an object is held
 // (by its CATCH, and by an alarm that its PRESS starts) and during
 // INITIALIZE, before anything of the set is drawn.
@@ -433,6 +527,8 @@ int main(int argc, char** argv) {
     ok &= MakePal8(out + "pal8/");
     ok &= MakeBig(out + "big/");
     ok &= MakeEvents(out + "events/");
+    ok &= MakeCollide(out + "collide/");
+    ok &= MakeScripts(out + "scripts/");
     ok &= MakeAsks(out + "asks/");
     ok &= MakeEdges(out + "edges/");
     ok &= MakeCkiss(out + "ckiss/");

@@ -77,6 +77,9 @@ int DrawWrappedText(char* text, int& x, int& y, int left, int top, int right, in
 
 // --------------------------------------------------------------- scrolling
 void ScrollView(int direction);
+// viewport(): scrolls by dx, dy pixels as far as the set reaches, in the
+// directions where the set is larger than the screen (FKiSS).
+void ScrollViewBy(int dx, int dy);
 void CopyScreenRect(int x1, int y1, int x2, int y2, int tx, int ty);
 
 // ------------------------------------------------------ true-colour screen

@@ -1,7 +1,11 @@
 // Scrolling a play area larger than the screen: each 16-pixel step moves
 // the visible picture with a screen-to-screen copy and recomposes only the
 // strip that was uncovered. The panel stays at its screen place.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "fkiss/fkiss.h"
 
 #include "display/display.h"
 #include "platform/pc98.h"
@@ -137,6 +141,29 @@ void ScrollView(int direction) {
   if (ScrollOffset.y > 0) ScrollFlags |= 4;
   if (uint16_t(ViewEnd.x + ScrollOffset.x) < uint16_t(SetWidth - 1)) ScrollFlags |= 2;
   if (uint16_t(ViewEnd.y + ScrollOffset.y) < uint16_t(SetHeight - 1)) ScrollFlags |= 8;
+}
+
+void ScrollViewBy(int dx, int dy) {
+  const ScrollPoint old = ScrollOffset;
+  const int reachX = ViewOrigin.x + SetWidth - 1 - ViewEnd.x;
+  const int reachY = ViewOrigin.y + SetHeight - 1 - ViewEnd.y;
+  int64_t x = ScrollOffset.x, y = ScrollOffset.y;
+  if (reachX > 0) x = std::clamp<int64_t>(x + dx, 0, reachX);
+  if (reachY > 0) y = std::clamp<int64_t>(y + dy, 0, reachY);
+  if (x == old.x && y == old.y) return;
+  ScrollOffset = {int16_t(x), int16_t(y)};
+  if (PanelExists())
+    for (int s = 0; s < MaxSets; ++s) {
+      ObjectTable[0].x[s] = int16_t(ObjectTable[0].x[s] + ScrollOffset.x - old.x);
+      ObjectTable[0].y[s] = int16_t(ObjectTable[0].y[s] + ScrollOffset.y - old.y);
+    }
+  ScrollFlags = 0;
+  if (ScrollOffset.x > 0) ScrollFlags |= 1;
+  if (ScrollOffset.y > 0) ScrollFlags |= 4;
+  if (uint16_t(ViewEnd.x + ScrollOffset.x) < uint16_t(SetWidth - 1)) ScrollFlags |= 2;
+  if (uint16_t(ViewEnd.y + ScrollOffset.y) < uint16_t(SetHeight - 1)) ScrollFlags |= 8;
+  if (InInitialize) return;
+  RedrawView();
 }
 
 // Rows are copied in an order that never reads a byte after it has been

@@ -1,11 +1,32 @@
-// Shared between the script scanner and the action compiler only.
+// Shared between the script scanner and the command compiler only.
 #pragma once
-#include "fkiss/fkiss.h"
+#include <cstdint>
+#include <string>
+#include <vector>
 
-// Appends one compiled action (or one copy per matching cel) to MacroSpace;
-// false when the action is to be dropped. The caller puts MacroSpaceCount
-// back on failure, which removes copies already stored.
-bool CompileAction(const FkissKeyword& row, const ArgumentRecord& record);
+#include "fkiss/fkiss_internal.h"
 
-// "\aOut of macro space\n", and the script is off for this set.
-void ReportOutOfMacroSpace();
+enum TokenType : uint8_t {
+  TokenNumber, TokenObject, TokenString, TokenIdentifier, TokenGroup, TokenGeneric,
+  TokenObjectVariable,
+};
+
+struct Token {
+  TokenType type;
+  int32_t number;      // numbers and object numbers, clamped
+  std::string text;    // strings as written, identifiers and group names
+};
+
+// One command as the scanner read it: its name in lower case and arguments.
+struct Statement {
+  std::string name;
+  std::vector<Token> arguments;
+  int32_t line;
+};
+
+void BeginCompiling();
+void CompileStatement(const Statement& statement);
+// Closes the last handler, resolves names and builds the rule lists.
+void FinishCompiling();
+// True once the script ran out of room; nothing more is compiled.
+bool CompilingStopped();

@@ -1,63 +1,355 @@
-// The engine's tables: allocated when a CNF with a script is counted,
-// released before another CNF is loaded.
-#include <cstring>
+// Running handlers when their event is raised: the frames of nested events,
+// the call frames of gosub, the chain budget, and showing what the actions
+// changed with at most two redraws per event.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 
-#include "fkiss/fkiss.h"
+#include "display/display.h"
+#include "fkiss/fkiss_internal.h"
 #include "platform/console.h"
-#include "platform/memory.h"
-#include "platform/pc98.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
+#include "ui/ui.h"
 
-uint8_t WavEnabled = 0;
-uint16_t TickCount = 0;
+const FkissServiceRecord FkissDefaultServices = {RedrawRect, SwitchSet,  SwitchPalette,
+                                                 RunActionCommand, PlayWav, IsWavName,
+                                                 NotifyBox, ScrollViewBy, StopSound};
+FkissServiceRecord FkissServices = FkissDefaultServices;
 
-uint8_t* MacroSpace = nullptr;
-uint16_t MacroSpaceCount = 0;
-uint16_t* EventSlotTable = nullptr;
-uint16_t EventSlotCount = 0;
-int16_t TimerTable[TimerCount];
-uint16_t HighestTimer = 0;
+int64_t FkissClock = 0;
+int64_t BaseTime = 0;
+uint64_t ArmCounter = 0;
+int EventDepth = 0;
+uint32_t ChainBudget = 0;
+bool ChainStopped = false;
+int OverflowDepth = 0;
+uint16_t HeldObject = NoHeldObject;
+bool DragStartedFree = false;
+bool DropRequested = false;
+bool DragFixChanged = false;
+bool InInitialize = false;
+bool QuitRequested = false;
+bool AlarmBasePreset = false;
 
-static void FreeTables() {
-  MemFree(EventSlotTable);
-  MemFree(MacroSpace);
-  EventSlotTable = nullptr;
-  MacroSpace = nullptr;
-  EventSlotCount = 0;
-  MacroSpaceCount = 0;
+namespace {
+
+struct EventRect {
+  int32_t left, top, right, bottom;
+  bool touched;
+};
+
+struct EventFrame {
+  uint16_t code;
+  EventRect changed, vacated;
+};
+
+std::vector<EventFrame> Frames;
+bool InEndEvent = false;
+
+void Extend(EventRect& r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (!r.touched) {
+    r = {left, top, right, bottom, true};
+  } else {
+    if (left < r.left) r.left = left;
+    if (top < r.top) r.top = top;
+    if (right > r.right) r.right = right;
+    if (bottom > r.bottom) r.bottom = bottom;
+  }
+  if (r.left < ViewOrigin.x) r.left = ViewOrigin.x;
+  if (r.top < ViewOrigin.y) r.top = ViewOrigin.y;
+  int32_t xEnd = ViewOrigin.x + SetWidth, yEnd = ViewOrigin.y + SetHeight;
+  if (r.right >= xEnd) r.right = xEnd - 1;
+  if (r.bottom >= yEnd) r.bottom = yEnd - 1;
 }
 
-void FkissInit() {
-  ConsoleWrite(StdOut, "Using fkiss commands\n");
-  FreeTables();
-  uint32_t slots = 279u + 13u * CelCount;
-  MacroSpace = static_cast<uint8_t*>(MemAlloc(MacroSpaceBytes));
-  EventSlotTable = static_cast<uint16_t*>(MemAlloc(slots * sizeof(uint16_t)));
-  if (!MacroSpace || !EventSlotTable) {
-    FreeTables();
-    ConsoleWrite(StdErr, "Not enough memory for fkiss\n");
-    ModeFlags &= uint16_t(~ModeFkiss);
+void Redraw(const EventRect& r) {
+  if (r.right < r.left || r.bottom < r.top) return;
+  FkissServices.redrawRect(int16_t(r.left), int16_t(r.top), int16_t(r.right - r.left + 1),
+                           int16_t(r.bottom - r.top + 1));
+}
+
+// Close rectangles are drawn as one; far apart ones separately.
+void RedrawChanges(EventFrame& f) {
+  const EventRect& c = f.changed;
+  const EventRect& v = f.vacated;
+  if (c.touched && v.touched) {
+    if (std::abs(c.left - v.left) <= c.right - c.left && std::abs(c.top - v.top) <= c.bottom - c.top) {
+      EventRect u = c;
+      if (v.left < u.left) u.left = v.left;
+      if (v.top < u.top) u.top = v.top;
+      if (v.right > u.right) u.right = v.right;
+      if (v.bottom > u.bottom) u.bottom = v.bottom;
+      Redraw(u);
+    } else {
+      Redraw(c);
+      Redraw(v);
+    }
+  } else if (c.touched) {
+    Redraw(c);
+  } else if (v.touched) {
+    Redraw(v);
+  }
+  f.changed.touched = f.vacated.touched = false;
+}
+
+std::string EventArgumentText(uint16_t code, int32_t argument) {
+  switch (code) {
+    case EventAlarm: return " " + AlarmText(argument);
+    case EventSet: case EventCol: case EventVersion: return " " + std::to_string(argument);
+    case EventPress: case EventRelease: case EventCatch: case EventDrop:
+    case EventFixCatch: case EventFixDrop: case EventUnfix: {
+      if (argument <= 0 || argument >= CelCount) return "";
+      const CelRecord& c = CelTable[argument];
+      std::string text = " #" + std::to_string(ObjectNumberOf(c.object));
+      if (CelFileTable && c.fileEntry < CelFileCount && int(c.fileEntry) < CelFileCapacity)
+        text += " " + CelFileTable[c.fileEntry].name;
+      return text;
+    }
+    case EventIn: case EventOut: case EventStillIn: case EventStillOut:
+    case EventCollide: case EventApart:
+      if (argument >= 0 && size_t(argument) < CollisionRuleTable.size())
+        return " " + CollisionRuleTable[size_t(argument)].text;
+      return "";
+    default: return "";
+  }
+}
+
+int32_t LabelHandler(const Operand& op) {
+  int32_t row = -1;
+  if (op.kind == OperandLabel) {
+    row = op.value;
+  } else if (op.kind == OperandLabelVar) {
+    int32_t n = VariableTable[size_t(op.value)].value;
+    if (n < 0) {
+      RuntimeMessage("bad label number " + std::to_string(n));
+      return -1;
+    }
+    row = LabelRowOfNumber(n, false);
+  }
+  return row < 0 ? -1 : LabelTable[size_t(row)].handler;
+}
+
+int32_t ValueOf(const Operand& op) {
+  return op.kind == OperandVar ? VariableTable[size_t(op.value)].value : op.value;
+}
+
+bool Condition(int32_t test, int32_t a, int32_t b) {
+  switch (test) {
+    case OpIfEqual: return a == b;
+    case OpIfNotEqual: return a != b;
+    case OpIfGreaterThan: return a > b;
+    default: return a < b;
+  }
+}
+
+void StopChain() {
+  RuntimeMessage("event stopped after 1000000 actions (endless loop?)");
+  ChainStopped = true;
+}
+
+void RunHandler(uint32_t handler) {
+  uint32_t frames[MaxCallFrames];
+  int top = 0;
+  frames[0] = HandlerList[handler].first;
+  const uint32_t size = uint32_t(FkissProgram.size());
+  for (;;) {
+    if (ChainStopped) return;
+    uint32_t pc = frames[top]++;
+    if (pc >= size) return;
+    const Instruction& in = FkissProgram[pc];
+    if (++ChainBudget > MaxChainInstructions) {
+      StopChain();
+      return;
+    }
+    const Operand* ops = OperandTable.data() + in.first;
+    switch (in.op) {
+      case OpEnd:
+        if (top == 0) return;
+        --top;
+        break;
+      case OpJumpIfNot:
+        if (!Condition(ops[2].value, ValueOf(ops[0]), ValueOf(ops[1]))) frames[top] = uint32_t(ops[3].value);
+        break;
+      case OpJump:
+        frames[top] = uint32_t(ops[0].value);
+        break;
+      case OpGoto:
+      case OpGotoRandom:
+      case OpGosub:
+      case OpGosubRandom: {
+        const Operand* label = ops;
+        if (in.op == OpGotoRandom || in.op == OpGosubRandom)
+          label = int32_t(RandomBelow(100)) < ValueOf(ops[0]) ? &ops[1] : &ops[2];
+        int32_t target = LabelHandler(*label);
+        if (target < 0) break;
+        uint32_t first = HandlerList[size_t(target)].first;
+        if (in.op == OpGoto || in.op == OpGotoRandom) {
+          frames[top] = first;
+        } else if (top + 1 >= MaxCallFrames) {
+          RuntimeMessage("gosub nested too deeply; handler stopped");
+          return;
+        } else {
+          frames[++top] = first;
+        }
+        break;
+      }
+      case OpExitEvent:
+        return;
+      default:
+        PollSound();
+        ExecuteAction(in, ops);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+bool Tracing() {
+  static int tracing = -1;
+  if (tracing < 0) {
+    const char* value = DosGetEnv("PUPALO_TRACE");
+    tracing = MachineScripted() && value && std::string(value) == "1";
+  }
+  return tracing == 1;
+}
+
+int32_t ObjectNumberOf(uint16_t slot) {
+  if (slot < SlotNumberTable.size()) return SlotNumberTable[slot];
+  return -1;
+}
+
+void ResetEngineState() {
+  FkissClock = 0;
+  BaseTime = 0;
+  ArmCounter = 0;
+  EventDepth = 0;
+  ChainBudget = 0;
+  ChainStopped = false;
+  OverflowDepth = 0;
+  HeldObject = NoHeldObject;
+  DragStartedFree = DropRequested = DragFixChanged = false;
+  InInitialize = false;
+  QuitRequested = false;
+  AlarmBasePreset = false;
+  InEndEvent = false;
+  Frames.clear();
+  TickCount = 0;
+}
+
+void RunHandlerList(const std::vector<uint32_t>& handlers, uint16_t code, int32_t argument) {
+  if (ChainStopped && EventDepth > 0) return;
+  if (EventDepth == 0) {
+    ChainBudget = 0;
+    ChainStopped = false;
+    if (!AlarmBasePreset) BaseTime = FkissClock;
+  }
+  AlarmBasePreset = false;
+  if (Tracing())
+    ConsolePrintf(StdOut, "event: %s%s\n", KeywordOfEvent(code), EventArgumentText(code, argument).c_str());
+  Frames.push_back({code, {0, 0, 0, 0, false}, {0, 0, 0, 0, false}});
+  ++EventDepth;
+  bool wasEnd = InEndEvent;
+  if (code == EventEnd) InEndEvent = true;
+  for (uint32_t h : handlers) {
+    RunHandler(h);
+    if (ChainStopped) break;
+  }
+  InEndEvent = wasEnd;
+  --EventDepth;
+  if (code != EventInitialize && !InInitialize) RedrawChanges(Frames.back());
+  Frames.pop_back();
+  if (EventDepth == 0) ChainStopped = false;
+}
+
+void RaiseEvent(uint16_t code, int32_t argument) {
+  if (!(ModeFlags & ModeFkiss)) return;
+  if (EventDepth >= MaxEventNesting) {
+    RuntimeMessage(std::string("events nested too deeply; ") + KeywordOfEvent(code) + " not run");
     return;
   }
-  EventSlotCount = uint16_t(slots);
-
-  WavEnabled = 0;
-  if ((ModeFlags & ModeWavInternal) && SoundInit() == 0) WavEnabled = 1;
-  RandomSeed(CalendarSeconds() & 0xFFFF);
-
-  // Every byte an end of list, so that even a list read before the script is
-  // compiled (or one left open when space ran out) ends inside the space.
-  std::memset(MacroSpace, EndOfList, MacroSpaceBytes);
-  MacroSpaceCount = 0;
-  std::memset(EventSlotTable, 0, slots * sizeof(uint16_t));
-  for (int16_t& t : TimerTable) t = TimerIdle;
-  HighestTimer = 0;
-
-  InstallTickTimer();
+  if (code == EventAlarm) {
+    argument = AlarmRowOfNumberIfAny(argument);
+    if (argument < 0) return;
+  }
+  auto found = HandlerTable.find(EventKey(code, argument));
+  if (found == HandlerTable.end() || found->second.empty()) return;
+  RunHandlerList(found->second, code, argument);
 }
 
-void FkissRelease() {
-  FreeTables();
-  SoundClose();
+void RaiseAlarm(int32_t row) {
+  if (!(ModeFlags & ModeFkiss)) return;
+  auto found = HandlerTable.find(EventKey(EventAlarm, row));
+  if (found == HandlerTable.end() || found->second.empty()) {
+    AlarmBasePreset = false;
+    return;
+  }
+  if (EventDepth >= MaxEventNesting) {
+    RuntimeMessage("events nested too deeply; alarm not run");
+    return;
+  }
+  RunHandlerList(found->second, EventAlarm, row);
+}
+
+void RaiseHandler(uint16_t code, uint32_t handler, int32_t argument) {
+  if (!(ModeFlags & ModeFkiss)) return;
+  if (EventDepth >= MaxEventNesting) {
+    RuntimeMessage(std::string("events nested too deeply; ") + KeywordOfEvent(code) + " not run");
+    return;
+  }
+  const std::vector<uint32_t> one{handler};
+  RunHandlerList(one, code, argument);
+}
+
+void RaiseObjectEvent(uint16_t code, uint16_t slot) {
+  if (!(ModeFlags & ModeFkiss) || !CelTable) return;
+  std::vector<uint32_t> handlers;
+  for (int j = 1; j < CelCount; ++j) {
+    if (CelTable[j].object != slot) continue;
+    auto found = HandlerTable.find(EventKey(code, j));
+    if (found == HandlerTable.end()) continue;
+    handlers.insert(handlers.end(), found->second.begin(), found->second.end());
+  }
+  if (handlers.empty()) return;
+  std::sort(handlers.begin(), handlers.end());
+  handlers.erase(std::unique(handlers.begin(), handlers.end()), handlers.end());
+  if (EventDepth >= MaxEventNesting) {
+    RuntimeMessage(std::string("events nested too deeply; ") + KeywordOfEvent(code) + " not run");
+    return;
+  }
+  RunHandlerList(handlers, code, 0);
+}
+
+bool InEndHandler() { return InEndEvent; }
+
+void FlushRedraw() {
+  if (InInitialize) return;
+  for (EventFrame& f : Frames)
+    if (f.code != EventInitialize) RedrawChanges(f);
+}
+
+void ExtendChangedByCel(uint16_t cel) {
+  if (Frames.empty() || cel >= CelCount) return;
+  const CelRecord& c = CelTable[cel];
+  if (c.object >= ObjectCount) return;
+  const ObjectRecord& o = ObjectTable[c.object];
+  int32_t left = o.x[CurrentSet] + c.xOffset, top = o.y[CurrentSet] + c.yOffset;
+  Extend(Frames.back().changed, left, top, left + c.width - 1, top + c.height - 1);
+}
+
+void ExtendChangedByObject(uint16_t slot) {
+  if (Frames.empty() || slot >= ObjectCount) return;
+  const ObjectRecord& o = ObjectTable[slot];
+  int32_t x = o.x[CurrentSet], y = o.y[CurrentSet];
+  Extend(Frames.back().changed, x, y, x + o.width - 1, y + o.height - 1);
+}
+
+void ExtendVacatedByObject(uint16_t slot) {
+  if (Frames.empty() || slot >= ObjectCount) return;
+  const ObjectRecord& o = ObjectTable[slot];
+  int32_t x = o.x[CurrentSet], y = o.y[CurrentSet];
+  Extend(Frames.back().vacated, x, y, x + o.width - 1, y + o.height - 1);
 }

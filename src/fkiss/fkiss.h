@@ -3,86 +3,82 @@
 #include <cstdint>
 #include <string>
 
+#include "setdata/setdata.h"
+
 enum FkissEvent : uint16_t {
   EventInitialize = 0x000, EventBegin = 0x001, EventEnd = 0x002, EventAlarm = 0x003,
   EventSet = 0x102, EventCol = 0x10C,
   EventPress = 0x117, EventRelease = 0x118, EventCatch = 0x119, EventDrop = 0x11A,
   EventFixCatch = 0x11B, EventFixDrop = 0x11C, EventUnfix = 0x11D,
+  EventLeftSide = 0x11E, EventRightSide = 0x11F, EventUpSide = 0x120, EventDownSide = 0x121,
+  EventIn = 0x122, EventOut = 0x123, EventStillIn = 0x124, EventStillOut = 0x125,
+  EventCollide = 0x126, EventApart = 0x127, EventVersion = 0x128, EventNever = 0x129,
+  EventOverflow = 0x12A,
 };
 
-extern uint8_t WavEnabled;
-extern uint16_t TickCount;
 
+extern uint8_t WavEnabled;
+extern uint32_t TickCount;   // milliseconds counted by the tick since AdvanceTimers took them
+
+// Called by the CNF reader: after the counting pass, after the parse pass,
+// and before another CNF is loaded.
 void FkissInit();
 struct DosFile;
 void ParseEventScript(DosFile* file);
 void FkissRelease();
 
-void RaiseEvent(uint16_t code, uint16_t argument);
-// Serves the timers that are due, then tells the machine when the next one
+// Option FL<n>: "1", "1b", "2", "2.1" or "3" (any case); false for another.
+bool SetSupportedLevel(const std::string& level);
+
+// After the parse pass, before the statistics (the main sequence's level
+// report): the level the set needs, on standard output, and what of it is
+// skipped, on the error stream.
+void ReportFkissLevel();
+void ReportSkippedFeatures();
+// At exit: run-time messages that were repeated, with their counts.
+void ReportRuntimeMessages();
+void ResetRuntimeMessages();   // at the start of a run
+
+// Runs every handler of the event, in script order. An ALARM argument is
+// the alarm's number; a per-cel event's is the CelTable index.
+void RaiseEvent(uint16_t code, int32_t argument);
+// The handlers of every cel of the object under that code, each once.
+void RaiseObjectEvent(uint16_t code, uint16_t objectSlot);
+// The VERSION events a viewer of the supported level raises at start-up.
+int HighestVersionEvent();
+
+// Serves the alarms that are due, then tells the machine when the next one
 // is (NextTimerDeadline), so that an idle wait sleeps until then.
 void AdvanceTimers();
-// Milliseconds until the first armed timer is due; MachineNoDeadline when
-// none is armed or the script is off.
+// Milliseconds until the first armed alarm is due (0 when one is due but
+// not yet served); MachineNoDeadline when none is armed or the script is off.
 uint32_t NextTimerDeadline();
 void InstallTickTimer();
 void StartTickTimer();
 void RemoveTickTimer();
 void ClearTicks();
 
-// ------------------------------------------------------------------------
-// The engine's own state, declared here so that the tests can look inside.
+// Draws what the running events have changed so far, before a modal window
+// or a child program takes the screen.
+void FlushRedraw();
 
-// One keyword of the script: events are rows 0 to 18, actions rows 19 to 30
-// (an action's code is its row), row 31 is the end-of-list code.
-struct FkissKeyword {
-  const char* name;
-  uint16_t code;
-  uint8_t argumentCount;
-  uint8_t kinds[4];
-};
-constexpr int FkissKeywordCount = 32;
-constexpr int FirstActionRow = 19;
-constexpr int LastActionRow = 30;
-extern const FkissKeyword FkissKeywordTable[FkissKeywordCount];
+// Collisions around a move of the object: the rules' states before it, and
+// the events of the rules that fire after it (the drag's end calls both).
+struct CollisionSnapshot;
+CollisionSnapshot* SnapshotCollisions(uint16_t objectSlot);
+void EvaluateCollisions(uint16_t objectSlot, CollisionSnapshot* snapshot);
+void FreeSnapshot(CollisionSnapshot* snapshot);
+// The snapshot of the running drag, which evaluations meanwhile keep current.
+extern CollisionSnapshot* DragSnapshot;
 
-// Argument kinds of FkissKeywordTable.
-enum : uint8_t {
-  ArgTimer = 1, ArgCels = 2, ArgSet = 3, ArgPalette = 4, ArgText = 5,
-  ArgFileName = 6, ArgNumber = 7, ArgObject = 8, ArgCelSets = 9,
-};
-
-// Action codes as compiled into MacroSpace.
-enum : uint8_t {
-  ActionNop = 0x13, ActionDebug, ActionTimer, ActionRandomTimer, ActionShell, ActionSound,
-  ActionMap, ActionUnmap, ActionAltMap, ActionMove, ActionChangeSet, ActionChangeCol,
-  EndOfList = 0x1F,
-};
-
-constexpr int MacroSpaceBytes = 16384;
-extern uint8_t* MacroSpace;          // compiled action lists, each ending in EndOfList
-extern uint16_t MacroSpaceCount;     // bytes in use
-extern uint16_t* EventSlotTable;     // EventSlotCount MacroSpace offsets; 0 = empty list
-extern uint16_t EventSlotCount;      // 279 + 13 x CelCount at FkissInit
-constexpr uint16_t PerCelEventBase = 0x117;
-
-constexpr int TimerCount = 255;
-constexpr int16_t TimerIdle = int16_t(0x8000);
-extern int16_t TimerTable[TimerCount];
-extern uint16_t HighestTimer;       // highest timer, set or palette number in the script
-
-// The arguments of one keyword as the scanner collects them.
-struct ArgumentRecord {
-  uint8_t bytes[256];
-  int length;
-};
-constexpr int MaxReferenceCels = 64;
-// Reads the reference at position (advancing past it) and writes the matching
-// CelTable indexes in ascending order; returns how many (at most 64).
-int ResolveReference(const ArgumentRecord& record, int& position, uint16_t* cels);
-
-// How deeply CHANGESET and CHANGECOL may re-enter RaiseEvent.
-constexpr int MaxEventNesting = 16;
+// ---------------------------------------------------- state shared with the drag
+constexpr uint16_t NoHeldObject = 0xFFFF;
+extern uint16_t HeldObject;       // ObjectTable slot being dragged
+extern bool DragStartedFree;      // the held object was not fixed when picked up
+extern bool DropRequested;        // setfix asked the running drag to end
+extern bool DragFixChanged;       // setfix changed the held object's fix meanwhile
+extern bool InInitialize;
+extern bool QuitRequested;        // quit(): the main loop ends after the command
 
 // The operations of other subsystems that actions reach, called through this
 // record so that a test can watch them; it holds the real ones otherwise.
@@ -94,6 +90,9 @@ struct FkissServiceRecord {
                     int keepScreen, int changeDirectory, int showError);
   void (*playWav)(const std::string& name);
   bool (*isWavName)(const std::string& name);
+  void (*notify)(const std::string& text);
+  void (*scrollBy)(int dx, int dy);
+  void (*stopSound)();
 };
 extern FkissServiceRecord FkissServices;
 extern const FkissServiceRecord FkissDefaultServices;

@@ -1,185 +1,225 @@
-// Reading the ";@" lines of a CNF: the scanner, the arguments of each
-// keyword, and the event headers that open action lists.
-#include <cstring>
+// Reading the ";@" lines of a CNF: whole lines, statements and their
+// argument tokens. What the commands mean is the compiler's business.
+#include <string>
 
 #include "fkiss/compiler.h"
 #include "platform/dos.h"
-#include "setdata/setdata.h"
 
 namespace {
 
-constexpr int LineBytes = 255;
-constexpr int MaxKeywordLetters = 127;
-constexpr int MaxStringChars = 127;
+constexpr int LineLimit = 4095;
+constexpr size_t MaxStringChars = 1023;
+constexpr size_t MaxIdentifierChars = 63;
 
-bool eventOpen = false;
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsWhite(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsSeparator(uint8_t c) { return IsWhite(c) || c == '(' || c == ')' || c == ',' || c == '"'; }
-bool IsNumberChar(uint8_t c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; }
+struct Scanner {
+  const std::string& text;
+  size_t pos;
+  int32_t line;
 
-void SkipSeparators(const uint8_t* line, int& pos) {
-  while (IsSeparator(line[pos])) ++pos;
+  char At() const { return pos < text.size() ? text[pos] : '\0'; }
+  char Next() const { return pos + 1 < text.size() ? text[pos + 1] : '\0'; }
+  void SkipBlanks() {
+    while (IsBlank(At())) ++pos;
+  }
+  std::string Identifier() {
+    size_t start = pos;
+    while (IsLetter(At()) || IsDigit(At()) || At() == '_') ++pos;
+    std::string name = text.substr(start, pos - start);
+    if (name.size() > MaxIdentifierChars) name.resize(MaxIdentifierChars);
+    return name;
+  }
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
 }
 
-void PutByte(ArgumentRecord& record, uint8_t value) {
-  if (record.length < int(sizeof record.bytes)) record.bytes[record.length++] = value;
-}
-
-void PutWord(ArgumentRecord& record, uint16_t value) {
-  PutByte(record, uint8_t(value));
-  PutByte(record, uint8_t(value >> 8));
-}
-
-// The whole run of digits and signs is consumed, but only a leading sign and
-// the digits after it count, in 16-bit arithmetic as the original DOS int.
-int16_t ReadNumber(const uint8_t* line, int& pos) {
-  int start = pos;
-  while (IsNumberChar(line[pos])) ++pos;
-  int i = start;
+// Digits read into 64 bits and clamped to 32; "Number out of range" when
+// clamping happened.
+int32_t ReadNumber(Scanner& s) {
   bool negative = false;
-  if (i < pos && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-  uint16_t value = 0;
-  for (; i < pos && line[i] >= '0' && line[i] <= '9'; ++i)
-    value = uint16_t(value * 10 + (line[i] - '0'));
-  return int16_t(negative ? uint16_t(-value) : value);
+  if (s.At() == '+' || s.At() == '-') negative = s.text[s.pos++] == '-';
+  uint64_t value = 0;
+  bool clamped = false;
+  while (IsDigit(s.At())) {
+    if (value <= 0xFFFFFFFFull) value = value * 10 + uint64_t(s.At() - '0');
+    ++s.pos;
+  }
+  int64_t signedValue = negative ? -int64_t(value) : int64_t(value);
+  if (signedValue > INT32_MAX) signedValue = INT32_MAX, clamped = true;
+  if (signedValue < INT32_MIN) signedValue = INT32_MIN, clamped = true;
+  if (clamped) ReportScriptError(s.line, "Number out of range");
+  return int32_t(signedValue);
 }
 
-// Up to the closing quote (where the position stays) or the end of the line.
-void ReadString(const uint8_t* line, int& pos, ArgumentRecord& record) {
-  int stored = 0;
-  for (; line[pos] && line[pos] != '"'; ++pos)
-    if (stored < MaxStringChars && record.length < int(sizeof record.bytes) - 1) {
-      PutByte(record, line[pos]);
-      ++stored;
+enum class TokenResult { Ok, Syntax, MissingQuote };
+
+TokenResult ReadToken(Scanner& s, Token& token) {
+  char c = s.At();
+  token = Token{};
+  if (IsDigit(c) || ((c == '+' || c == '-') && IsDigit(s.Next()))) {
+    token.type = TokenNumber;
+    token.number = ReadNumber(s);
+    return TokenResult::Ok;
+  }
+  if (c == '#') {
+    ++s.pos;
+    if (IsDigit(s.At())) {
+      token.type = TokenObject;
+      token.number = ReadNumber(s);
+      return TokenResult::Ok;
     }
-  PutByte(record, 0);
-}
-
-void ParseArguments(const FkissKeyword& row, const uint8_t* line, int& pos,
-                    ArgumentRecord& record) {
-  record.length = 0;
-  for (int a = 0; a < row.argumentCount; ++a) {
-    int remembered = pos;
-    SkipSeparators(line, pos);
-    switch (row.kinds[a]) {
-      case ArgTimer:
-      case ArgSet:
-      case ArgPalette: {
-        // Read as unsigned 16 bits, so a negative number is as invalid as 300.
-        uint16_t number = uint16_t(ReadNumber(line, pos));
-        uint8_t stored = number >= 255 ? 255 : uint8_t(number);
-        PutByte(record, stored);
-        if (stored < 255 && stored > HighestTimer) HighestTimer = stored;
-        break;
-      }
-      case ArgNumber:
-        PutWord(record, uint16_t(ReadNumber(line, pos)));
-        break;
-      case ArgCels:
-      case ArgObject:
-        if (line[pos] == '#') {
-          PutByte(record, '#');
-          ++pos;
-          PutWord(record, uint16_t(ReadNumber(line, pos)));
-        } else {
-          ReadString(line, pos, record);
-        }
-        break;
-      case ArgText:
-      case ArgFileName:
-        ReadString(line, pos, record);
-        break;
-      case ArgCelSets:
-        pos = remembered;
-        break;
+    if (IsLetter(s.At())) {
+      token.type = TokenObjectVariable;
+      token.text = "#" + s.Identifier();
+      return TokenResult::Ok;
     }
+    return TokenResult::Syntax;
   }
+  if (c == '"') {
+    ++s.pos;
+    size_t start = s.pos;
+    while (s.pos < s.text.size() && s.text[s.pos] != '"') ++s.pos;
+    token.type = TokenString;
+    token.text = s.text.substr(start, s.pos - start);
+    if (token.text.size() > MaxStringChars) {
+      token.text.resize(MaxStringChars);
+      ReportScriptError(s.line, "String too long");
+    }
+    if (s.pos >= s.text.size()) {
+      ReportScriptError(s.line, "Missing quote");
+      return TokenResult::MissingQuote;
+    }
+    ++s.pos;
+    return TokenResult::Ok;
+  }
+  if (IsLetter(c)) {
+    token.type = TokenIdentifier;
+    token.text = s.Identifier();
+    return TokenResult::Ok;
+  }
+  if (c == '!' && IsLetter(s.Next())) {
+    ++s.pos;
+    token.type = TokenGroup;
+    token.text = "!" + s.Identifier();
+    return TokenResult::Ok;
+  }
+  if (c == '*') {
+    ++s.pos;
+    token.type = TokenGeneric;
+    token.text = "*";
+    return TokenResult::Ok;
+  }
+  return TokenResult::Syntax;
 }
 
-void RegisterSlot(uint32_t slot) {
-  if (slot < EventSlotCount) EventSlotTable[slot] = MacroSpaceCount;
-}
-
-// Separators are stored without the space test; when the space is full
-// they are simply not stored (the byte before is then already one).
-void AppendSeparator() {
-  if (MacroSpaceCount < MacroSpaceBytes) MacroSpace[MacroSpaceCount++] = EndOfList;
-}
-
-void OpenEvent(const FkissKeyword& row, const ArgumentRecord& record) {
-  AppendSeparator();
-  if (MacroSpaceCount >= MacroSpaceBytes) {
-    // A list opened here would begin past the end of the space.
-    ReportOutOfMacroSpace();
-    eventOpen = false;
-    return;
+// The argument list after "(": false on bad syntax (the command is then
+// left out and the rest of the line skipped).
+bool ReadArguments(Scanner& s, Statement& statement) {
+  s.SkipBlanks();
+  if (s.At() == ')') {
+    ++s.pos;
+    return true;
   }
-  eventOpen = true;
-  if (row.argumentCount == 0) {
-    RegisterSlot(row.code);
-    return;
-  }
-  uint8_t kind = row.kinds[0];
-  if (kind == ArgTimer || kind == ArgSet || kind == ArgPalette) {
-    // Out-of-range numbers would land on another event's slots.
-    uint8_t n = record.bytes[0];
-    if (kind == ArgTimer ? n < TimerCount : n <= 9) RegisterSlot(row.code + n);
-    return;
-  }
-  int position = 0;
-  uint32_t base = PerCelEventBase + uint32_t(row.code - PerCelEventBase) * CelCount;
-  for (int a = 0; a < row.argumentCount; ++a) {
-    uint16_t cels[MaxReferenceCels];
-    int count = ResolveReference(record, position, cels);
-    for (int i = 0; i < count; ++i) RegisterSlot(base + cels[i]);
-  }
-}
-
-void ScanLine(const uint8_t* line) {
-  static ArgumentRecord record;
-  int pos = 2;
   for (;;) {
-    SkipSeparators(line, pos);
-    int start = pos;
-    while (IsLetter(line[pos])) ++pos;
-    int letters = pos - start;
-    if (letters == 0) return;
-    int match = -1;
-    for (int r = 0; r <= LastActionRow && letters <= MaxKeywordLetters; ++r) {
-      const char* name = FkissKeywordTable[r].name;
-      if (int(std::strlen(name)) != letters) continue;
-      int i = 0;
-      while (i < letters && (line[start + i] & 0xDF) == uint8_t(name[i])) ++i;
-      if (i == letters) {
-        match = r;
-        break;
-      }
+    s.SkipBlanks();
+    Token token;
+    TokenResult result = ReadToken(s, token);
+    if (result == TokenResult::Syntax) return false;
+    statement.arguments.push_back(token);
+    if (result == TokenResult::MissingQuote) return true;
+    s.SkipBlanks();
+    if (s.At() == ')') {
+      ++s.pos;
+      return true;
     }
-    if (match >= 0) {
-      const FkissKeyword& row = FkissKeywordTable[match];
-      ParseArguments(row, line, pos, record);
-      if (match < FirstActionRow) {
-        OpenEvent(row, record);
-      } else if (eventOpen) {
-        uint16_t mark = MacroSpaceCount;
-        if (!CompileAction(row, record)) MacroSpaceCount = mark;
-      }
+    if (s.At() != ',') return false;
+    ++s.pos;
+  }
+}
+
+void ScanLine(const std::string& text, int32_t line) {
+  Scanner s{text, 2, line};
+  for (;;) {
+    while (IsBlank(s.At()) || s.At() == ',') ++s.pos;
+    if (s.pos >= text.size() || s.At() == ';') return;
+    if (!IsLetter(s.At())) {
+      ReportScriptError(line, "Bad FKiSS syntax");
+      return;
     }
-    while (line[pos] && !IsWhite(line[pos]) && line[pos] != ';') ++pos;
+    Statement statement;
+    statement.line = line;
+    statement.name = Lower(s.Identifier());
+    size_t afterName = s.pos;
+    s.SkipBlanks();
+    bool hasList = s.At() == '(';
+    if (hasList) {
+      ++s.pos;
+      if (!ReadArguments(s, statement)) {
+        ReportScriptError(line, "Bad FKiSS syntax");
+        return;
+      }
+    } else {
+      s.pos = afterName;
+      statement.arguments.clear();
+    }
+    if (statement.name == "eventhandler") continue;
+    // A command that needs arguments, written without them or with "()".
+    const KeywordRecord* k = FindKeyword(statement.name);
+    if (statement.arguments.empty() && k && k->minArgs > 0 && k->level <= SupportedLevel) {
+      ReportScriptError(line, "Bad FKiSS syntax");
+      return;
+    }
+    CompileStatement(statement);
+    if (CompilingStopped()) return;
+  }
+}
+
+// One whole line into `text`; a line longer than the limit is cut there
+// and the rest of it skipped. False at the end of the file.
+bool ReadWholeLine(DosFile* file, std::string& text, bool& tooLong) {
+  static char piece[LineLimit + 1];
+  text.clear();
+  tooLong = false;
+  bool any = false;
+  for (;;) {
+    int n = DosReadLine(file, piece, int(sizeof piece));
+    if (n <= 0) return any;
+    any = true;
+    bool ended = piece[n - 1] == '\n';
+    if (ended) --n;
+    if (text.size() < size_t(LineLimit)) {
+      size_t room = size_t(LineLimit) - text.size();
+      if (size_t(n) > room) {
+        tooLong = true;
+        n = int(room);
+      }
+      text.append(piece, size_t(n));
+    } else if (n > 0) {
+      tooLong = true;
+    }
+    if (ended) return true;
   }
 }
 
 }  // namespace
 
 void ParseEventScript(DosFile* file) {
-  if (!MacroSpace || !EventSlotTable) return;
-  eventOpen = false;
-  char buffer[LineBytes];
-  while (DosReadLine(file, buffer, LineBytes) > 0) {
-    const uint8_t* line = reinterpret_cast<const uint8_t*>(buffer);
-    if (line[0] == ';' && line[1] == '@') ScanLine(line);
+  BeginCompiling();
+  std::string text;
+  bool tooLong = false;
+  int32_t line = 0;
+  while (!CompilingStopped() && ReadWholeLine(file, text, tooLong)) {
+    ++line;
+    if (text.size() < 2 || text[0] != ';' || text[1] != '@') continue;
+    if (tooLong) ReportScriptError(line, "Line too long");
+    ScanLine(text, line);
   }
-  AppendSeparator();
+  FinishCompiling();
 }

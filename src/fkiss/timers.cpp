@@ -1,5 +1,9 @@
-// The alarm timers and the 1 ms tick on the system timer that drives them.
-#include "fkiss/fkiss.h"
+// The alarms, fired by due time on the engine's millisecond clock, and the
+// 1 ms tick on the system timer that drives the clock.
+#include <algorithm>
+#include <queue>
+
+#include "fkiss/fkiss_internal.h"
 #include "platform/machine.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
@@ -10,7 +14,7 @@ namespace {
 constexpr uint8_t TimerVector = 0x08;
 constexpr uint16_t PicCommand = 0x00, PicMask = 0x02, EndOfInterrupt = 0x20;
 constexpr uint16_t TimerControl = 0x77, TimerCounter0 = 0x71, IoWait = 0x5F;
-constexpr uint16_t MaxBacklog = 30000;
+constexpr int64_t MaxBacklog = 30000;
 
 InterruptHandler savedTimerVector = nullptr;
 
@@ -19,51 +23,105 @@ void TickHandler(Regs&) {
   PortOut(PicCommand, EndOfInterrupt);
 }
 
+// One entry per arming; an entry whose arming was replaced or stopped since
+// is stale and skipped when it comes up.
+struct QueueEntry {
+  int64_t due;
+  uint64_t armOrder;
+  int32_t row;
+};
+
+// Numbers first in ascending order, then names in order of appearance.
+bool KeyBefore(const AlarmRow& a, const AlarmRow& b) {
+  if (a.isName != b.isName) return !a.isName;
+  return a.isName ? a.nameOrder < b.nameOrder : a.number < b.number;
+}
+
+struct Later {
+  bool operator()(const QueueEntry& a, const QueueEntry& b) const {
+    if (a.due != b.due) return a.due > b.due;
+    return KeyBefore(AlarmTable[size_t(b.row)], AlarmTable[size_t(a.row)]);
+  }
+};
+
+std::priority_queue<QueueEntry, std::vector<QueueEntry>, Later> Queue;
+
+bool Stale(const QueueEntry& e) {
+  const AlarmRow& a = AlarmTable[size_t(e.row)];
+  return !a.armed || a.armOrder != e.armOrder;
+}
+
+void DropStale() {
+  while (!Queue.empty() && Stale(Queue.top())) Queue.pop();
+}
+
+// Re-armings leave stale entries behind; when they outnumber the live ones
+// the queue is built again from the table.
+void CompactQueue() {
+  if (Queue.size() < 4096 || Queue.size() < 4 * AlarmTable.size()) return;
+  std::priority_queue<QueueEntry, std::vector<QueueEntry>, Later> fresh;
+  for (size_t r = 0; r < AlarmTable.size(); ++r)
+    if (AlarmTable[r].armed) fresh.push({AlarmTable[r].due, AlarmTable[r].armOrder, int32_t(r)});
+  Queue.swap(fresh);
+}
+
 }  // namespace
 
-// One call serves only the timers due first (the timer numbered HighestTimer
-// excepted, which may fire late); the rest of the elapsed time waits in
-// TickCount for the following calls.
+void ResetAlarmQueue() { Queue = {}; }
+
+void ArmAlarmAt(int32_t row, int64_t due) {
+  AlarmRow& a = AlarmTable[size_t(row)];
+  a.armed = true;
+  a.due = due;
+  a.armOrder = ArmCounter++;
+  CompactQueue();
+  Queue.push({due, a.armOrder, row});
+}
+
+void StopAlarm(int32_t row) { AlarmTable[size_t(row)].armed = false; }
+
+void ArmAlarm(int32_t row, int64_t delay) {
+  if (delay == 0) StopAlarm(row);
+  else ArmAlarmAt(row, BaseTime + delay);
+}
+
 void AdvanceTimers() {
   if (!(ModeFlags & ModeFkiss)) return;
   PollSound();
-  // Above 32767 the signed step would run time backwards; such a backlog is
-  // forgotten as any beyond 30 s is.
-  if (TickCount > 0x7FFF) TickCount = MaxBacklog;
-  int16_t m = 0x7FFF;
-  for (int t = 0; t < HighestTimer && t < TimerCount; ++t)
-    if (TimerTable[t] != TimerIdle && TimerTable[t] < m) m = TimerTable[t];
-  int16_t step = int16_t(TickCount) <= m ? int16_t(TickCount) : m;
-  TickCount = uint16_t(TickCount - step);
-
-  bool fired[TimerCount] = {};
-  for (int t = 0; t <= HighestTimer && t < TimerCount; ++t) {
-    if (TimerTable[t] == TimerIdle) continue;
-    TimerTable[t] = int16_t(TimerTable[t] - step);
-    if (TimerTable[t] <= 0) fired[t] = true;
-  }
-  for (int t = 0; t <= HighestTimer && t < TimerCount; ++t) {
-    if (!fired[t] || TimerTable[t] == TimerIdle) continue;
-    RaiseEvent(EventAlarm, uint16_t(t));
+  FkissClock += TickCount;
+  TickCount = 0;
+  const int64_t oldest = FkissClock - MaxBacklog;
+  const uint64_t armedBefore = ArmCounter;
+  std::vector<QueueEntry> waiting;   // armed during this call: fired by a later one
+  while (!Queue.empty() && Queue.top().due <= FkissClock) {
+    QueueEntry e = Queue.top();
+    Queue.pop();
+    if (Stale(e)) continue;
+    if (e.armOrder >= armedBefore) {
+      waiting.push_back(e);
+      continue;
+    }
+    AlarmTable[size_t(e.row)].armed = false;
+    BaseTime = std::max(e.due, oldest);
+    AlarmBasePreset = EventDepth == 0;
+    RaiseAlarm(e.row);
+    AlarmBasePreset = false;
     PollSound();
   }
-  if (TickCount > MaxBacklog) TickCount = MaxBacklog;
+  for (const QueueEntry& e : waiting) Queue.push(e);
   PollSound();
   MachineWakeAfter(NextTimerDeadline());
 }
 
-// Counted from the ticks not yet served: a timer whose time has come but
+// Counted from the ticks not yet served: an alarm whose time has come but
 // that waits for the next call is due now (0).
 uint32_t NextTimerDeadline() {
   if (!(ModeFlags & ModeFkiss)) return MachineNoDeadline;
-  int32_t next = -1;
-  for (int t = 0; t <= HighestTimer && t < TimerCount; ++t) {
-    if (TimerTable[t] == TimerIdle) continue;
-    int32_t left = int32_t(TimerTable[t]) - int32_t(TickCount);
-    if (left < 0) left = 0;
-    if (next < 0 || left < next) next = left;
-  }
-  return next < 0 ? MachineNoDeadline : uint32_t(next);
+  DropStale();
+  if (Queue.empty()) return MachineNoDeadline;
+  int64_t left = Queue.top().due - (FkissClock + int64_t(TickCount));
+  if (left < 0) return 0;
+  return left >= int64_t(MachineNoDeadline) ? MachineNoDeadline - 1 : uint32_t(left);
 }
 
 // A saved vector counts only while vector 08h still holds the tick handler:
@@ -82,6 +140,8 @@ void InstallTickTimer() {
   PortOut(TimerCounter0, uint8_t(count >> 8));
 }
 
+// Only the ticks are cleared: the clock and the alarms' due times stay, so
+// alarms keep their rhythm across a child program.
 void StartTickTimer() {
   if (!(ModeFlags & ModeFkiss)) return;
   PortOut(PicMask, uint8_t(PortIn(PicMask) & ~1));
@@ -90,8 +150,8 @@ void StartTickTimer() {
 }
 
 // Unhooks whenever a vector is saved, even after the script was switched off
-// (macro space ran out after FkissInit installed the tick): the handler must
-// never stay in the vector table past the program's exit.
+// (the script ran out of room after FkissInit installed the tick): the
+// handler must never stay in the vector table past the program's exit.
 void RemoveTickTimer() {
   if (!savedTimerVector) return;
   DisableInterrupts();

@@ -147,6 +147,7 @@ int HandleCelLine(char* line) {
   object.sets |= sets;
   SetMask |= sets;
   cel.sets = sets;
+  cel.cnfSets = sets;
 
   int status = ReadCelFile(CelCount, SetDirectory, name, palette);
   if (status == 1) {

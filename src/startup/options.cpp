@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "fkiss/fkiss.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "setdata/setdata.h"
@@ -28,6 +29,7 @@ enum OptionAction : uint8_t {
   PcmWord,
   WavNumber,
   WssNumber,
+  FkissLevelWord,
   NestedLimitNumber,
   UnpackLimitNumber,
 };
@@ -55,6 +57,7 @@ const OptionRow OptionTable[] = {
     {"D", SetFlag, ModeNoSharing},
     {"S", SetFlag, ModeHideCursorDrag},
     {"F", SetFlag, ModeFkissDisabled},
+    {"FL", FkissLevelWord, 0},
     {"SE", SetFlag, ModeEndAfterSave},
     {"EDITOR", EditorWord, 0},
     {"PCM", PcmWord, 0},
@@ -164,6 +167,8 @@ void ApplyRow(const OptionRow& row, const std::string& value) {
     case UnpackLimitNumber:
       if (ReadNumber(value, n) && n > 0) UnpackLimitMb = n;
       break;
+    case FkissLevelWord:
+      break;
   }
 }
 
@@ -245,6 +250,7 @@ const char* const UsageLines[] = {
     " /w<s>\t ワークディレクトリの指定",
     " /se\t セーブ後終了する",
     " /f\t FKISS拡張命令を無効にする",
+    " /fl<n>\t FKiSS level (n= 1, 1b, 2, 2.1, 3)",
     " /tc\t フルカラー画面で表示する",
     " /pcm=\t 使用するPCMプレーヤー (def.無し)",
     " /wav=\t WAVの内部再生する(1)／しない(0)\u3000（要８６ボード）",
@@ -269,6 +275,11 @@ bool ApplyOption(const std::string& text) {
   size_t at = std::char_traits<char>::length(row->name);
   if (at < text.size() && text[at] == '=') ++at;
   ApplyRow(*row, text.substr(at));
+  if (row->action == FkissLevelWord && !SetSupportedLevel(Word(text.substr(at), 8))) {
+    ConsoleWrite(StdErr, "Bad FKiSS level\n");
+    StopStatus = 1;
+    return false;
+  }
   if (row->action == ShowUsage) {
     PrintUsage();
     return false;

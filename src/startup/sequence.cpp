@@ -20,10 +20,13 @@ void PrintStatistics() {
 }
 
 // What a user who sees a set misbehave may want to read: the cels of 32
-// bits per pixel and the screen the set gets.
+// bits per pixel, the level of its script, the screen the set gets, and
+// what of the script is skipped.
 void ReportLevels() {
   if (CkissCelCount != 0) ConsolePrintf(StdOut, "CKiSS cels  : %d\n", int(CkissCelCount));
+  ReportFkissLevel();
   if (SceneDepth == 32) ConsoleWrite(StdOut, "Screen      : true colour\n");
+  ReportSkippedFeatures();
 }
 
 // Once the tick timer may be installed, every way out removes it first.
@@ -68,6 +71,7 @@ int RunFromStopKey() {
   RunMainLoop();
   RestoreDisplay();
   PrintStatistics();
+  ReportRuntimeMessages();
   RemoveTickTimer();
   ReleaseAllScratchBuffers();
   FreeSetTables();
@@ -80,6 +84,8 @@ void BeginSequence() {
   ConsoleWrite(StdOut, "Pupaloo " PUPALO_VERSION " - KiSS paper-doll viewer\n");
   DisplayMode = -1;
   ModeFlags = InitialModeFlags;
+  SetSupportedLevel("3");
+  ResetRuntimeMessages();
 }
 
 // Whichever way the sequence ends once the STOP key is hooked, the key gets

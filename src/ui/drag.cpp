@@ -1,7 +1,8 @@
 // Moving an object with the left button held. A fixed object (fix > 0)
 // resists: each press is a tug that lets it stray only `limit` pixels from
 // where it stood before it snaps back, and the tugs count up to its fix
-// value, after which it moves freely.
+// value, after which it moves freely; one fixed with the maximal value never
+// moves. Where the drag ends, the collision rules of the object are tested.
 //
 // A modal window that opens while an object is held (a question the set's
 // events ask, a message box) ends the drag where the object stands: the
@@ -60,6 +61,43 @@ void RedrawMove(int16_t x, int16_t y, int16_t oldX, int16_t oldY, uint16_t w, ui
     RedrawRect(x < oldX ? x : oldX, y < oldY ? y : oldY, int16_t(w + dX), int16_t(h + dY));
   }
 }
+
+// The pick-up's fix check: the tug limit (-1 free) and FIXCATCH. A tug is
+// counted only when the FIXCATCH handlers left the fix state alone; a
+// permanently fixed object is never counted.
+int32_t PickUp(int objectSlot, uint16_t cel, bool& counted) {
+  counted = false;
+  ObjectRecord* o = &ObjectTable[objectSlot];
+  if (o->fix >= MaxFix) {
+    RaiseEvent(EventFixCatch, cel);
+    return 0;
+  }
+  const int32_t limit = TugLimit(*o);
+  if (limit == -1) return -1;
+  const int16_t fix = o->fix, fixCount = o->fixCount;
+  RaiseEvent(EventFixCatch, cel);
+  o = &ObjectTable[objectSlot];
+  if (o->fix == fix && o->fixCount == fixCount) {
+    o->fixCount = int16_t(o->fixCount + 1);
+    counted = true;
+  }
+  return limit;
+}
+
+// DROP, then FIXDROP or UNFIX for a tug or a drag that setfix ended.
+void DropEvents(int objectSlot, uint16_t cel, int32_t limit, bool counted, bool requested) {
+  const ObjectRecord* o = &ObjectTable[objectSlot];
+  if (o->fix < MaxFix) RaiseEvent(EventDrop, cel);
+  if (limit == -1 && !requested) return;
+  o = &ObjectTable[objectSlot];
+  if (DragFixChanged) {
+    if (o->fix != 0 && (o->fix >= MaxFix || o->fixCount < o->fix)) RaiseEvent(EventFixDrop, cel);
+  } else if (counted && o->fix < MaxFix && o->fixCount == o->fix && !requested) {
+    RaiseEvent(EventUnfix, cel);
+  } else {
+    RaiseEvent(EventFixDrop, cel);
+  }
+}
 }  // namespace
 
 void EndDragForWindow() {
@@ -78,36 +116,41 @@ int DragObject(int objectSlot, int celIndex) {
   px = int16_t(px + ScrollOffset.x);
   py = int16_t(py + ScrollOffset.y);
   ObjectRecord* o = &ObjectTable[objectSlot];
-  const int16_t startX = o->x[s], startY = o->y[s];
-  const int16_t grabX = int16_t(px - startX), grabY = int16_t(py - startY);
   const uint16_t w = o->width, h = o->height;
   Drag = {true, false, showInfo};
 
-  if (showInfo) ShowCoordinates(startX, startY);
+  if (showInfo) ShowCoordinates(o->x[s], o->y[s]);
   SetCursorShape(GrabHandMask, GrabHandImage);
   ShowCursorAt(PointerX, PointerY - 3);
   if (hideCursor) HideCursor();
 
-  const int32_t limit = TugLimit(*o);
-  if (limit != -1) {
-    RaiseEvent(EventFixCatch, cel);
-    o = &ObjectTable[objectSlot];
-    o->fixCount = int16_t(o->fixCount + 1);
-  }
-  RaiseEvent(EventCatch, cel);
+  HeldObject = uint16_t(objectSlot);
+  DropRequested = DragFixChanged = false;
+  DragStartedFree = TugLimit(*o) == -1 && o->fix < MaxFix;
+  bool counted = false;
+  const int32_t limit = PickUp(objectSlot, cel, counted);
+  if (ObjectTable[objectSlot].fix < MaxFix) RaiseEvent(EventCatch, cel);
   RaiseEvent(EventPress, cel);
+
+  // The press handlers may have moved the object: the drag goes on from
+  // where they left it.
+  o = &ObjectTable[objectSlot];
+  const int16_t startX = o->x[s], startY = o->y[s];
+  const int16_t grabX = int16_t(px - startX), grabY = int16_t(py - startY);
+  CollisionSnapshot* snapshot = SnapshotCollisions(uint16_t(objectSlot));
+  DragSnapshot = snapshot;
   if (!Drag.cut) ConfinePointer(grabX, grabY, w, h);
 
-  int16_t x = startX, y = startY;
-  for (bool done = Drag.cut; !done;) {
+  for (bool done = Drag.cut || DropRequested; !done;) {
     AdvanceTimers();
-    if (Drag.cut) break;
+    if (Drag.cut || DropRequested) break;
     GetPointer(px, py);
     px = int16_t(px + ScrollOffset.x);
     py = int16_t(py + ScrollOffset.y);
-    const int16_t oldX = x, oldY = y;
-    x = int16_t(px - grabX);
-    y = int16_t(py - grabY);
+    o = &ObjectTable[objectSlot];
+    // An FKiSS move of the held object lasts until this turn.
+    const int16_t oldX = o->x[s], oldY = o->y[s];
+    int16_t x = int16_t(px - grabX), y = int16_t(py - grabY);
     if (limit != -1 && (std::abs(x - startX) > limit || std::abs(y - startY) > limit)) {
       x = startX;
       y = startY;
@@ -119,7 +162,6 @@ int DragObject(int objectSlot, int celIndex) {
         y = startY;
       }
     }
-    o = &ObjectTable[objectSlot];
     o->x[s] = x;
     o->y[s] = y;
     if (x == oldX && y == oldY) continue;
@@ -127,22 +169,26 @@ int DragObject(int objectSlot, int celIndex) {
     if (showInfo) ShowCoordinates(x, y);
     if (!hideCursor) ShowCursorAt(px - ScrollOffset.x, py - ScrollOffset.y - 3);
   }
+  const bool requested = DropRequested;
 
-  // A tug that a window ended goes back like any other.
+  // A tug that a window (or a set switch) ended goes back like any other.
   o = &ObjectTable[objectSlot];
-  if (Drag.cut && limit != -1 && (o->x[s] != startX || o->y[s] != startY)) {
+  if (Drag.cut && !requested && limit != -1 && (o->x[s] != startX || o->y[s] != startY)) {
     const int16_t oldX = o->x[s], oldY = o->y[s];
     o->x[s] = startX;
     o->y[s] = startY;
-    RedrawMove(startX, startY, oldX, oldY, w, h);
+    if (CurrentSet == s) RedrawMove(startX, startY, oldX, oldY, w, h);
   }
   if (!Drag.cut) EndDragLook();
   Drag.active = false;
-  RaiseEvent(EventDrop, cel);
-  if (limit != -1) {
-    o = &ObjectTable[objectSlot];
-    RaiseEvent(o->fixCount == o->fix ? EventUnfix : EventFixDrop, cel);
-  }
+  DragSnapshot = nullptr;
+  // Only where the drag ended counts, and nothing after a set switch.
+  if (CurrentSet == s && (o->x[s] != startX || o->y[s] != startY))
+    EvaluateCollisions(uint16_t(objectSlot), snapshot);
+  FreeSnapshot(snapshot);
+  DropEvents(objectSlot, cel, limit, counted, requested);
   RaiseEvent(EventRelease, cel);
+  HeldObject = NoHeldObject;
+  DropRequested = DragFixChanged = false;
   return 0;
 }

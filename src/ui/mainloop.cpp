@@ -9,7 +9,6 @@
 #include "ui/ui.h"
 
 namespace {
-bool InitializeRunning = false;   // LayoutView is raising INITIALIZE
 constexpr int PanelRoom = 40;   // screen lines kept free above the play area when possible
 constexpr uint16_t CommandLeft = 1, CommandRight = 2, CommandEsc = 27;
 
@@ -174,21 +173,23 @@ void LayoutView() {
   SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
   SetPointer(int16_t(ScreenWidth / 2), int16_t(ScreenHeight / 2));
   SetCursorShape(OpenHandMask, OpenHandImage);
-  InitializeRunning = true;
+  InInitialize = true;
   RaiseEvent(EventInitialize, 0);
-  InitializeRunning = false;
+  InInitialize = false;
   LoadScreenPalette(SetPalette[CurrentSet]);
   RedrawView();
   RedrawPanel();
   ShowCursorAt(PointerX, PointerY);
   RaiseEvent(EventBegin, 0);
+  for (int n = 0; n <= HighestVersionEvent(); ++n) RaiseEvent(EventVersion, n);
   RaiseEvent(EventSet, CurrentSet);
   RaiseEvent(EventCol, SetPalette[CurrentSet]);
 }
 
 void BeforeModalWindow() {
   EndDragForWindow();
-  if (InitializeRunning) LoadScreenPalette(SetPalette[CurrentSet]);
+  FlushRedraw();
+  if (InInitialize) LoadScreenPalette(SetPalette[CurrentSet]);
 }
 
 void RunMainLoop() {
@@ -201,10 +202,14 @@ void RunMainLoop() {
     return;
   }
   StartTickTimer();
-  for (;;) {
+  while (!QuitRequested) {
     uint16_t command = 0;
     int16_t px = 0, py = 0;
     while (command == 0) {
+      if (QuitRequested) {
+        command = CommandEsc;
+        break;
+      }
       AdvanceTimers();
       GetPointer(px, py);
       ShowCursorAt(px, py);
@@ -225,7 +230,7 @@ void RunMainLoop() {
     // ESC among them); digits typed ahead run in the following turns. Once
     // the window is closed the keyboard reports ESC for good, so flushing
     // would never finish: the loop just ends.
-    if (MachineQuitRequested() || broken) break;
+    if (MachineQuitRequested() || broken || QuitRequested) break;
     if (!IsDigit(command))
       while (KeyWaiting()) {
         ReadKey();

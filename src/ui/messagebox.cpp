@@ -6,6 +6,7 @@
 
 #include "display/display.h"
 #include "fkiss/fkiss.h"
+#include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
@@ -97,4 +98,13 @@ void MessageBox(int columns, int rows, int n, const char* const* lines) {
   WaitForButtonOrEsc();
   ClosePopup(r.left, r.top, r.right, r.bottom);
   ClearTicks();
+}
+
+// The script's message box (a drag in progress ends when it opens, as for
+// every modal window); in a scripted run its text is also written out, so
+// that a test can read it.
+void NotifyBox(const std::string& text) {
+  if (MachineScripted()) ConsolePrintf(StdOut, "notify: %s\n", text.c_str());
+  const char* lines[1] = {text.c_str()};
+  MessageBox(0, 0, 1, lines);
 }

@@ -112,14 +112,18 @@ void SetPanelColour(int c) {
 
 void SwitchSet(int s) {
   if (s < 0 || s > 9 || !(SetMask >> s & 1)) return;
+  EndDragForWindow();
   ToggleButtonHighlight(0, CurrentSet);
   ToggleButtonHighlight(1, SetPalette[CurrentSet]);
   ToggleButtonHighlight(0, s);
   ToggleButtonHighlight(1, SetPalette[s]);
   CurrentSet = uint8_t(s);
-  LoadScreenPalette(SetPalette[s]);
-  RedrawView();
-  RedrawPanel();
+  // During INITIALIZE only the state changes; the first drawing follows.
+  if (!InInitialize) {
+    LoadScreenPalette(SetPalette[s]);
+    RedrawView();
+    RedrawPanel();
+  }
   RaiseEvent(EventSet, uint16_t(s));
 }
 
@@ -128,15 +132,18 @@ void SwitchPalette(int p) {
   ToggleButtonHighlight(1, SetPalette[CurrentSet]);
   ToggleButtonHighlight(1, p);
   SetPalette[CurrentSet] = uint8_t(p);
-  LoadScreenPalette(p);
-  // Without registers to reload, what shows palette colours changes only
-  // when it is drawn again: the border around the view as well as the
-  // palette cels.
-  if (SceneDepth == 32) {
-    HideCursor();
-    FillBorderRect(0, 0, ScreenWidth - 1, ScreenHeight - 1);
-    RedrawView();
+  // During INITIALIZE only the state changes; the first drawing follows.
+  if (!InInitialize) {
+    LoadScreenPalette(p);
+    // Without registers to reload, what shows palette colours changes only
+    // when it is drawn again: the border around the view as well as the
+    // palette cels.
+    if (SceneDepth == 32) {
+      HideCursor();
+      FillBorderRect(0, 0, ScreenWidth - 1, ScreenHeight - 1);
+      RedrawView();
+    }
+    RedrawPanel();
   }
-  RedrawPanel();
   RaiseEvent(EventCol, uint16_t(p));
 }

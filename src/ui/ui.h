@@ -98,6 +98,8 @@ void ForgetAgreements();   // tests
 
 // ---------------------------------------- message box and document viewer
 void MessageBox(int columns, int rows, int n, const char* const* lines);
+// notify(): the script's text in a message box (FKiSS, through its services).
+void NotifyBox(const std::string& text);
 void ViewDocument(const std::string& directory, const std::string& name, int first,
                   int count, int columns, int rows);
 int WrapLine(const char* line, int columns, char** pieces, int maxPieces);

@@ -132,6 +132,30 @@ TEST(ScrollView, EveryDirectionLeavesTheSamePictureAsARedraw) {
   }
 }
 
+// viewport(): by the amounts given, kept within reach, only along an axis
+// where the set is larger than the screen; the picture is a fresh layout's.
+TEST(ScrollViewBy, ScrollsByWhatItIsGivenWithinReach) {
+  struct Case { int setW, setH; ScrollPoint start; int dx, dy; ScrollPoint end; uint16_t flags; };
+  const Case cases[] = {
+      {800, 320, {0, 0}, 1, 0, {1, 0}, 3},
+      {800, 320, {10, 0}, -1, 5, {9, 0}, 3},        // the height fits: no vertical scroll
+      {800, 320, {150, 0}, 500, 0, {160, 0}, 1},     // kept at the right end
+      {800, 700, {5, 200}, -2000000000, 30, {0, 220}, 6},
+  };
+  for (const Case& c : cases) {
+    LayOutSet(c.setW, c.setH);
+    ScrollOffset = c.start;
+    FreshScreen();
+    ScrollViewBy(c.dx, c.dy);
+    EXPECT_EQ(ScrollOffset.x, c.end.x) << c.dx;
+    EXPECT_EQ(ScrollOffset.y, c.end.y) << c.dx;
+    EXPECT_EQ(ScrollFlags, c.flags) << c.dx;
+    EXPECT_EQ(ObjectTable[0].x[0], 215 + c.end.x - c.start.x) << "the panel keeps its screen place";
+    const std::vector<uint8_t> scrolled = Screen();
+    EXPECT_TRUE(scrolled == FreshScreen()) << c.dx;
+  }
+}
+
 TEST(ScrollView, OptionLWithTheButtonUpDoesNothing) {
   LayOutSet(800, 320);
   ModeFlags |= ModeScrollNeedsLeft;

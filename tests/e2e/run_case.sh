@@ -17,6 +17,7 @@
 #                     the output directory has been written as @OUT@ and
 #                     SOURCE_DIR as @SOURCE@ (in that order, as the output
 #                     directory may lie inside the source tree)
+#   expected-stderr   optional: the error stream, compared in the same way
 #   expected-status   optional: the exit status (0 when absent)
 #   *.png             every picture the run must produce in OUT_DIR, with the
 #                     same name; compared byte for byte (the snapshot writer
@@ -101,14 +102,15 @@ if [ "$status" != "$expected_status" ]; then
   cat "$out_dir/stderr" >&2
 fi
 
-if [ -f "$case_dir/expected-stdout" ]; then
+for stream in stdout stderr; do
+  [ -f "$case_dir/expected-$stream" ] || continue
   sed "s|$(sed_pattern "$out_dir")|@OUT@|g; s|$(sed_pattern "$source_dir")|@SOURCE@|g" \
-    "$out_dir/stdout" > "$out_dir/stdout.cmp"
-  if ! cmp -s "$case_dir/expected-stdout" "$out_dir/stdout.cmp"; then
-    fail "standard output differs from $case_dir/expected-stdout:"
-    diff "$case_dir/expected-stdout" "$out_dir/stdout.cmp" >&2
+    "$out_dir/$stream" > "$out_dir/$stream.cmp"
+  if ! cmp -s "$case_dir/expected-$stream" "$out_dir/$stream.cmp"; then
+    fail "$stream differs from $case_dir/expected-$stream:"
+    diff "$case_dir/expected-$stream" "$out_dir/$stream.cmp" >&2
   fi
-fi
+done
 
 for expected in "$case_dir"/*.png; do
   [ -f "$expected" ] || continue

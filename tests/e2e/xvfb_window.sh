@@ -128,10 +128,19 @@ geometry() {
     awk '/Position/ { split($2, p, " "); pos = p[1] } /Geometry/ { size = $2 } END { print pos " " size }'
 }
 
+# The window may take a while to get there on a loaded machine (a sanitizer
+# build, a busy CI host): look again for up to ten seconds before failing.
 expect_geometry() {
-  sleep 0.5
-  got=$(geometry)
-  [ "$got" = "$2" ] || fail "$1: the window is at $got, not $2"
+  tries=0
+  sleep 0.3
+  while :; do
+    sleep 0.2
+    got=$(geometry)
+    [ "$got" = "$2" ] && return
+    tries=$((tries + 1))
+    [ "$tries" -ge 50 ] && break
+  done
+  fail "$1: the window is at $got, not $2"
 }
 
 key() {

@@ -110,17 +110,6 @@ TEST_F(EventsTest, InitializeAndEmptyListsRedrawNothing) {
   EXPECT_EQ(Out(), "Using fkiss commands\n");
 }
 
-TEST_F(EventsTest, UnknownActionByteEndsTheListWithoutRedraw) {
-  CompileScript(";@begin() unmap(#3) nop() debug(\"never\")\n");
-  ASSERT_EQ(MacroSpace[4], 0x13);
-  MacroSpace[4] = 0x05;
-  Out();
-  RaiseEvent(EventBegin, 0);
-  EXPECT_EQ(Out(), "\aMacroError\n\n");
-  EXPECT_EQ(CelTable[3].sets, 0);
-  EXPECT_TRUE(Log.redraws.empty());
-}
-
 TEST_F(EventsTest, ArgumentsOutsideTheTablesRunNothing) {
   // Each list sits on the slot that the bad argument would reach if it
   // were not checked.
@@ -151,24 +140,37 @@ TEST_F(EventsTest, NestedEventsCompleteBeforeTheOuterListGoesOn) {
   EXPECT_EQ(Log.redraws, (std::vector<Redraw>{{105, 56, 20, 30}}));
 }
 
-TEST_F(EventsTest, SelfSwitchingListsEndAtTheNestingLimit) {
-  const char* scripts[] = {
-      ";@set(0) changeset(0) debug(\"again\")\n",
-      ";@set(1) changeset(1) changeset(1) debug(\"again\")\n",
-      ";@set(2) changecol(3)\n;@col(3) changeset(2) debug(\"again\")\n",
+// Each level of a self-switching chain runs to its end once the 17th event
+// is refused; the viewer goes on normally afterwards.
+TEST_F(EventsTest, SelfSwitchingHandlersEndAtTheNestingLimit) {
+  struct Case {
+    const char* script;
+    uint16_t first;
+    size_t switches, agains;
+    const char* err;
+  } cases[] = {
+      {";@set(0) changeset(0) debug(\"again\")\n", 0, 16, 16,
+       "FKiSS: events nested too deeply; set not run\n"},
+      {";@set(2) changecol(3)\n;@col(3) changeset(2) debug(\"again\")\n", 2, 16, 8,
+       "FKiSS: events nested too deeply; set not run\n"},
   };
-  const uint16_t first[] = {0, 1, 2};
   Log.setsRaiseEvents = true;
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(scripts[i]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
     FkissRelease();
-    CompileScript(std::string(scripts[i]) + ";@begin() debug(\"begin\")\n");
+    ResetRuntimeMessages();
+    CompileScript(std::string(c.script) + ";@begin() debug(\"begin\")\n");
     Out();
+    Err();
     Log.sets.clear();
     Log.palettes.clear();
-    RaiseEvent(EventSet, first[i]);
-    EXPECT_EQ(Out(), "\aFKiSS events nested too deeply\n");
-    EXPECT_EQ(Log.sets.size() + Log.palettes.size(), size_t(MaxEventNesting));
+    RaiseEvent(EventSet, c.first);
+    std::string out = Out();
+    size_t agains = 0;
+    for (size_t at = out.find("again"); at != std::string::npos; at = out.find("again", at + 1)) ++agains;
+    EXPECT_EQ(agains, c.agains);
+    EXPECT_EQ(Err(), c.err);
+    EXPECT_EQ(Log.sets.size() + Log.palettes.size(), c.switches);
     RaiseEvent(EventBegin, 0);
     EXPECT_EQ(Out(), "begin\n");
   }

@@ -29,11 +29,17 @@ int LogCommand(const std::string& d, const std::string& l, int k, int c, int s) 
   return Log.commandStatus;
 }
 void LogWav(const std::string& name) { Log.wavs.push_back(name); }
+void LogNotify(const std::string& text) { Log.notes.push_back(text); }
+void LogScroll(int dx, int dy) { Log.scrolls.push_back({dx, dy}); }
+void LogStop() { ++Log.soundStops; }
 bool WavNames(const std::string&) { return Log.wavNames; }
 
 }  // namespace
 
 void BuildSet(std::initializer_list<CelLine> cels) {
+  FreeSetTables();   // a test may build a second set over the fixture's
+  delete[] CelFileTable;
+  CelFileTable = nullptr;
   std::map<uint16_t, uint16_t> slots;
   std::map<std::string, uint16_t> rows;
   MaxObjectNumber = 0;
@@ -64,6 +70,7 @@ void BuildSet(std::initializer_list<CelLine> cels) {
     CelRecord& r = CelTable[j++];
     r.object = slots[c.object];
     r.sets = c.sets;
+    r.cnfSets = c.sets;
     r.xOffset = c.xOffset;
     r.yOffset = c.yOffset;
     r.width = c.width;
@@ -94,17 +101,68 @@ void CompileScript(const std::string& cnf) {
   DosClose(file);
 }
 
-std::vector<uint8_t> MacroBytes() { return {MacroSpace, MacroSpace + MacroSpaceCount}; }
+namespace {
+std::string OperandText(const Operand& op) {
+  switch (op.kind) {
+    case OperandImm: return std::to_string(op.value);
+    case OperandVar: case OperandTarget: return VariableTable[size_t(op.value)].name;
+    case OperandStr: return "\"" + StringTable[size_t(op.value)] + "\"";
+    case OperandCels: {
+      std::string text = "[";
+      CelSpan span = CelsOf(op.value);
+      for (uint32_t i = 0; i < span.count; ++i) text += (i ? "," : "") + std::to_string(span.cels[i]);
+      return text + "]";
+    }
+    case OperandVarCels: return "cels(" + VariableTable[size_t(op.value)].name + ")";
+    case OperandObj: return op.value < 0 ? "obj-" : "obj" + std::to_string(op.value);
+    case OperandVarObj: return "obj(" + VariableTable[size_t(op.value)].name + ")";
+    case OperandAlarm: return "alarm " + AlarmText(op.value);
+    case OperandAlarmVar: return "alarm(" + VariableTable[size_t(op.value)].name + ")";
+    case OperandLabel: {
+      const LabelRow& l = LabelTable[size_t(op.value)];
+      return "label " + (l.isName ? l.name : std::to_string(l.number));
+    }
+    case OperandLabelVar: return "label(" + VariableTable[size_t(op.value)].name + ")";
+    default: return "?";
+  }
+}
+}  // namespace
 
-std::vector<uint32_t> FilledSlots() {
-  std::vector<uint32_t> filled;
-  for (uint32_t s = 0; s < EventSlotCount; ++s)
-    if (EventSlotTable[s]) filled.push_back(s);
-  return filled;
+std::string Listing() {
+  std::string text;
+  for (const Instruction& in : FkissProgram) {
+    const Operand* ops = OperandTable.data() + in.first;
+    if (in.op == OpJumpIfNot) {
+      const char* test = ops[2].value == OpIfEqual ? "==" : ops[2].value == OpIfNotEqual ? "!="
+                         : ops[2].value == OpIfGreaterThan ? ">" : "<";
+      text += "jumpifnot " + OperandText(ops[0]) + " " + test + " " + OperandText(ops[1]) +
+              " -> " + std::to_string(ops[3].value) + "\n";
+      continue;
+    }
+    if (in.op == OpJump) {
+      text += "jump -> " + std::to_string(ops[0].value) + "\n";
+      continue;
+    }
+    text += OpName(in.op);
+    for (uint32_t i = 0; i < in.count; ++i) text += " " + OperandText(ops[i]);
+    text += "\n";
+  }
+  return text;
 }
 
-uint16_t PerCelSlot(uint16_t code, uint16_t cel) {
-  return uint16_t(PerCelEventBase + (code - PerCelEventBase) * CelCount + cel);
+std::vector<uint32_t> HandlersOf(uint16_t code, int32_t argument) {
+  if (code == EventAlarm) argument = AlarmRowOfNumberIfAny(argument);
+  std::vector<uint32_t> firsts;
+  auto found = HandlerTable.find(EventKey(code, argument));
+  if (found != HandlerTable.end())
+    for (uint32_t h : found->second) firsts.push_back(HandlerList[h].first);
+  return firsts;
+}
+
+int32_t Variable(const std::string& name) {
+  for (const VariableRow& v : VariableTable)
+    if (v.name == name) return v.value;
+  return 0;
 }
 
 void FkissTest::SetUp() {
@@ -113,8 +171,9 @@ void FkissTest::SetUp() {
   // through the recorded services, not at the card probe's message.
   ModeFlags &= uint16_t(~ModeWavInternal);
   ConsoleCapture(true);
+  ResetRuntimeMessages();
   Log = ServiceLog();
-  FkissServices = {LogRedraw, LogSet, LogPalette, LogCommand, LogWav, WavNames};
+  FkissServices = {LogRedraw, LogSet, LogPalette, LogCommand, LogWav, WavNames, LogNotify, LogScroll, LogStop};
   ScreenWidth = 640;
   ScreenHeight = 480;
   TickCount = 0;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fkiss/fkiss.h"
+#include "fkiss/fkiss_internal.h"
 
 struct CelLine {
   uint16_t object;      // object number
@@ -26,9 +26,12 @@ uint16_t SlotOf(uint16_t objectNumber);
 
 // FkissInit over the set, then ParseEventScript over a CNF holding the text.
 void CompileScript(const std::string& cnf);
-std::vector<uint8_t> MacroBytes();                  // MacroSpace[0 .. count)
-std::vector<uint32_t> FilledSlots();                // slots with a non-zero offset
-uint16_t PerCelSlot(uint16_t code, uint16_t cel);
+// The compiled program one instruction a line ("map [3,8]", "let P -1",
+// "jumpifnot P < 0 -> 10", "end"), and the handlers' first instructions
+// registered for one event.
+std::string Listing();
+std::vector<uint32_t> HandlersOf(uint16_t code, int32_t argument);
+int32_t Variable(const std::string& name);   // its value; 0 when it does not exist
 
 struct Redraw {
   int16_t x, y, width, height;
@@ -46,6 +49,9 @@ struct ServiceLog {
   int commandStatus = 0;
   bool wavNames = true;
   bool setsRaiseEvents = false;   // SwitchSet and SwitchPalette raise SET and COL
+  std::vector<std::string> notes;   // notify texts
+  std::vector<std::pair<int, int>> scrolls;
+  int soundStops = 0;
 };
 extern ServiceLog Log;
 

@@ -43,37 +43,45 @@ TEST_F(HostileScriptTest, SwitchLoopsEndAtTheNestingLimit) {
   };
   for (const char* script : scripts) {
     EXPECT_EQ(Run(script), 0) << script;
-    EXPECT_NE(Out().find("\aFKiSS events nested too deeply\n"), std::string::npos) << script;
-    EXPECT_EQ(Err(), "") << script;
+    EXPECT_NE(Err().find("FKiSS: events nested too deeply; "), std::string::npos) << script;
   }
 }
 
-// More than 16384 bytes of compiled actions: the space runs out, the script
-// is switched off, and the set is still shown (without events).
-TEST_F(HostileScriptTest, MoreActionsThanTheMacroSpaceHolds) {
-  // NOP compiles to one byte, this DEBUG to 122.
-  std::string noops = ";@begin() debug(\"begun\")\n;@initialize()\n";
-  for (int bytes = 0; bytes < 16384 + 100; bytes += 7)
-    noops += ";@ nop() nop() nop() nop() nop() nop() nop()\n";
+// Scripts far beyond the old 16 KB of compiled actions run; past the
+// program's limit of instructions the script is switched off and the set is
+// still shown (without events).
+TEST_F(HostileScriptTest, ScriptsUpToTheInstructionLimitRun) {
   std::string texts = ";@initialize()\n";
   const std::string long120(120, 'x');
-  for (int bytes = 0; bytes < 16384 + 100; bytes += 122) texts += ";@ debug(\"" + long120 + "\")\n";
+  for (int bytes = 0; bytes < 4 * 16384; bytes += 122) texts += ";@ debug(\"" + long120 + "\")\n";
   texts += ";@begin() debug(\"begun\")\n";
-  for (const std::string* script : {&noops, &texts}) {
-    EXPECT_EQ(Run(*script), 0);
-    EXPECT_NE(Err().find("\aOut of macro space\n"), std::string::npos);
-    EXPECT_EQ(ModeFlags & ModeFkiss, 0);
-    EXPECT_EQ(Out().find("begun"), std::string::npos) << "no event runs once the space ran out";
-  }
+  EXPECT_EQ(Run(texts), 0);
+  EXPECT_EQ(Err(), "");
+  EXPECT_NE(Out().find("begun"), std::string::npos);
+
+  // Lines the CNF reader takes whole: 50 actions each.
+  std::string line = ";@";
+  for (int i = 0; i < 50; ++i) line += "nop()";
+  std::string noops = ";@begin() debug(\"begun\")\n;@initialize()\n";
+  for (int n = 0; n < 1048576 + 1000; n += 50) noops += line + "\n";
+  EXPECT_EQ(Run(noops), 0);
+  std::string err = Err();
+  EXPECT_NE(err.find("\aOut of macro space\n"), std::string::npos) << err.substr(0, 300);
+  EXPECT_EQ(ModeFlags & ModeFkiss, 0);
+  EXPECT_EQ(Out().find("begun"), std::string::npos) << "no event runs once the script is off";
 }
 
-// One object of 2952 cels: a header registers every cel it may, and an action
-// naming it is stored once per cel as far as the space allows.
+// One object of 2952 cels: a header registers every cel, an action names
+// them all, and collision rules between the object and itself are tested
+// after each move.
 TEST_F(HostileScriptTest, OneObjectOfEveryCel) {
   std::string cels;
   for (int i = 0; i < 2952; ++i) cels += "#0 a.cel\n";
   EXPECT_EQ(Run(";@initialize() map(#0) altmap(\"a.cel\") move(#0,3,3)\n"
-                ";@press(#0) unmap(#0) timer(1,10)\n;@alarm(1) changeset(0)\n",
+                ";@press(#0) unmap(#0) timer(1,10)\n;@alarm(1) changeset(0)\n"
+                ";@begin() move(#0,3,3) moveto(#0,20,1) letcollide(C,#0,\"a.cel\")\n"
+                ";@collide(#0,\"a.cel\") nop()\n;@apart(\"a.cel\",#0) nop()\n"
+                ";@stillin(#0,#0) nop()\n;@out(\"a.cel\",\"a.cel\") nop()\n",
                 cels),
             0);
   EXPECT_EQ(Err(), "");

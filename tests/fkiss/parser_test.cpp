@@ -1,5 +1,5 @@
-// Compiling the ";@" lines: the byte layout of MacroSpace, the slots that
-// headers register, and the limits and messages of the compiler.
+// Compiling the ";@" lines: the instructions produced, the handlers that
+// headers register, block layout, names, and the compiler's messages.
 #include <string>
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "platform/fake/fake.h"
 #include "setdata/setdata.h"
 
-using Bytes = std::vector<uint8_t>;
+using Firsts = std::vector<uint32_t>;
 
 namespace {
 
@@ -30,220 +30,207 @@ class ParserTest : public FkissTest {
   void SetUp() override {
     FkissTest::SetUp();
     BuildSampleSet();
+    CnfName = "test.cnf";
+  }
+  void Compile(const std::string& script) {
+    FkissRelease();
+    CompileScript(script);
+    Out();
   }
 };
 
-TEST_F(ParserTest, ObjectOfTwoCelsGivesOneSlotPerCelAndOneMapPerCel) {
-  CompileScript("#5.0 head.cel\n;@EventHandler\n;@press(#5)\n;@ map(#5)\n");
-  EXPECT_EQ(MacroBytes(), (Bytes{0x1F, 0x19, 3, 0, 0x03, 0x00, 0x19, 8, 0, 0x04, 0x02, 0x1F}));
-  EXPECT_EQ(FilledSlots(), (std::vector<uint32_t>{PerCelSlot(EventPress, 3), PerCelSlot(EventPress, 8)}));
-  EXPECT_EQ(EventSlotTable[PerCelSlot(EventPress, 3)], 1);
-  EXPECT_EQ(EventSlotTable[PerCelSlot(EventPress, 8)], 1);
-  EXPECT_EQ(Out(), "Using fkiss commands\n");
+TEST_F(ParserTest, WorkedExampleCompilesToItsInstructions) {
+  BuildSet({{15, "x.cel", 1}, {20, "button1.cel", 1}, {21, "a.cel", 1}});
+  Compile(
+      ";@EventHandler\n"
+      ";@initialize() unmap(#15) let(P,-1)\n"
+      ";@press(\"button1.cel\") letset(S) add(P,S,1) changeset(P)\n"
+      ";@set(0) iflessthan(P,0) notify(\"first\") else() notify(\"again\") endif()\n"
+      ";@alarm(7) ifmapped(\"a.cel\",7,250)\n");
+  EXPECT_EQ(Listing(),
+            "unmap [1]\nlet p -1\nend\n"
+            "letset s\nadd p s 1\nchangeset p\nend\n"
+            "jumpifnot p < 0 -> 10\nnotify \"first\"\njump -> 11\nnotify \"again\"\nend\n"
+            "ifmapped [3] alarm 7 250\nend\n");
+  EXPECT_EQ(HandlersOf(EventInitialize, 0), Firsts{0});
+  EXPECT_EQ(HandlersOf(EventPress, 2), Firsts{3});
+  EXPECT_EQ(HandlersOf(EventSet, 0), Firsts{7});
+  EXPECT_EQ(HandlersOf(EventAlarm, 7), Firsts{12});
+  EXPECT_EQ(RequiredLevel(), L3);
   EXPECT_EQ(Err(), "");
 }
 
-struct ActionCase {
-  const char* script;   // the text after ";@begin() "
-  Bytes compiled;       // what lands in the BEGIN list
-  const char* out;      // standard output after the banner
-  const char* err;
+struct CompileCase {
+  const char* script;    // the text after ";@press(#1) "
+  const char* listing;   // the press handler's instructions, "end" included
+  const char* err;       // compile messages
 };
 
-TEST_F(ParserTest, ActionsCompileToTheirBytes) {
-  const ActionCase cases[] = {
-      {"nop()", {0x13}, "", ""},
-      {"debug(\"hi there\")", {0x14, 'h', 'i', ' ', 't', 'h', 'e', 'r', 'e', 0}, "", ""},
-      {"timer(7, 100)", {0x15, 7, 100, 0}, "", ""},
-      {"randomtimer(2,-5,300)", {0x16, 2, 0xFB, 0xFF, 0x2C, 0x01}, "", ""},
-      {"shell(\"ls\")", {0x17, 'l', 's', 0}, "", ""},
-      // An unquoted name runs to the end of the line.
-      {"sound(x.wav) nop()", {0x18, 'x', '.', 'w', 'a', 'v', ')', ' ', 'n', 'o', 'p', '(', ')', '\n', 0}, "", ""},
-      {"unmap(\"B.cel\")", {0x1A, 2, 0, 0x1A, 4, 0}, "", ""},
-      {"altmap(#1)", {0x1B, 1, 0, 0x01, 0}, "", ""},
-      {"move(#5, -3, 4)", {0x1C, 3, 0, 0xFD, 0xFF, 4, 0}, "", ""},
-      {"move(\"hat.cel\",1,1)", {0x1C, 3, 0, 1, 0, 1, 0}, "", ""},
-      {"changeset(3) changecol(12) changecol(256)", {0x1D, 3, 0x1E, 12, 0x1E, 0xFF}, "", ""},
-      // The empty text's quotes are separators: the text is the rest of the line.
-      {"debug(\"\") map(#1)", {0x14, 'm', 'a', 'p', '(', '#', '1', ')', '\n', 0}, "", ""},
-      {"MaP(#1) NOP()", {0x19, 1, 0, 1, 0, 0x13}, "", ""},
-      {"nop()map(#1)", {0x13}, "", ""},
-      {"nop() ; map(#1)", {0x13}, "", ""},
-      {"transparent(#1,10) nop()", {0x13}, "", ""},
-      // Signs count only in front; an empty number is 0.
-      {"timer(1, 1-2) timer(2,)", {0x15, 1, 1, 0, 0x15, 2, 0, 0}, "", ""},
-      {"timer(300, 5) nop()", {0x13}, "", "\aToo much timer (max=255)\n"},
-      {"timer(-1, 5)", {}, "", "\aToo much timer (max=255)\n"},
-      {"map(#99) map(#4) nop()", {0x13}, "\aUnknown Object #99\n\aUnknown Object #4\n", ""},
-      {"map(\"nosuch.cel\")", {}, "\aUnknown Cel \"NOSUCH.CEL\"\n", ""},
+TEST_F(ParserTest, StatementsCompileToTheirInstructions) {
+  const CompileCase cases[] = {
+      {"map(#2)unmap(#5)", "map [2]\nunmap [3,8]\nend\n", ""},
+      {"debug(\"a;b\") ; map(#2)", "debug \"a;b\"\nend\n", ""},
+      {"debug(\"\") map(#2)", "debug \"\"\nmap [2]\nend\n", ""},
+      {"MaP(#2) NOP() nop", "map [2]\nnop\nnop\nend\n", ""},
+      {"move(#5, -3, 4) move(\"hat.cel\",1,1)", "move obj3 -3 4\nmove obj3 1 1\nend\n", ""},
+      {"debug(\"n=\", N, 7)", "debug \"n=\" n 7\nend\n", ""},
+      {"ifequal(A,1) map(#2) ifequal(B,2) map(#5)",
+       "jumpifnot a == 1 -> 2\nmap [2]\njumpifnot b == 2 -> 4\nmap [3,8]\nend\n", ""},
+      {"else() map(#2)", "map [2]\nend\n", "test.cnf(1): else() without if\n"},
+      {"endif()", "end\n", ""},
+      {"let(Ring,5) timer(Ring,100)", "let ring 5\ntimer alarm(ring) 100\nend\n", ""},
+      {"goto(9)", "goto label 9\nend\n", "test.cnf(1): Label 9 is not defined\n"},
+      {"setframe(!G,1) map(#2)", "map [2]\nend\n",
+       "test.cnf(1): Unsupported FKiSS 4 command 'setframe' skipped\n"},
+      {"unmap(!G1) map(#2)", "map [2]\nend\n",
+       "test.cnf(1): Unsupported FKiSS 4 argument '!G1' in unmap; command skipped\n"},
+      {"timer(2147483648,5)", "timer alarm 2147483647 5\nend\n", "test.cnf(1): Number out of range\n"},
+      {"map(\"nosuch.cel\") unmap(#2)", "map []\nunmap [2]\nend\n",
+       "test.cnf(1): Unknown Cel \"NOSUCH.CEL\"\n"},
+      {"map(#99) map(#4)", "map []\nmap []\nend\n",
+       "test.cnf(1): Unknown Object #99\ntest.cnf(1): Unknown Object #4\n"},
+      {"timer(-1, 5) map(#2)", "map [2]\nend\n", "test.cnf(1): Bad alarm number\n"},
+      {"goto(-1) map(#2)", "map [2]\nend\n", "test.cnf(1): Bad argument 1 for goto\n"},
+      {"map(#2,#3) unmap(#2)", "unmap [2]\nend\n", "test.cnf(1): Wrong number of arguments for map\n"},
+      {"move(\"a.cel\",\"b\",1) nop()", "nop\nend\n", "test.cnf(1): Bad argument 2 for move\n"},
+      {"map(#2 unmap(#2)", "end\n", "test.cnf(1): Bad FKiSS syntax\n"},
+      {"map(#2),,unmap(#2)", "map [2]\nunmap [2]\nend\n", ""},
+      {"timer(1,,2) map(#2)", "end\n", "test.cnf(1): Bad FKiSS syntax\n"},
+      {"debug(\"open", "debug \"open\"\nend\n", "test.cnf(1): Missing quote\n"},
+      {"wobble(3) map(#2)", "map [2]\nend\n", "test.cnf(1): Unknown FKiSS command 'wobble' skipped\n"},
+      {"transparent(#2,10,bound) map(#2)", "map [2]\nend\n",
+       "test.cnf(1): Unsupported FKiSS 5 argument 'bound' in transparent; command skipped\n"},
+      {"map #2", "end\n", "test.cnf(1): Bad FKiSS syntax\n"},
+      {"nop() debug() map(#2)", "nop\nend\n", "test.cnf(1): Bad FKiSS syntax\n"},
+      {"% nop()", "end\n", "test.cnf(1): Bad FKiSS syntax\n"},
   };
-  for (const ActionCase& c : cases) {
+  for (const CompileCase& c : cases) {
     SCOPED_TRACE(c.script);
-    FkissRelease();
-    CompileScript(std::string(";@begin() ") + c.script + "\n");
-    Bytes expected{0x1F};
-    expected.insert(expected.end(), c.compiled.begin(), c.compiled.end());
-    expected.push_back(0x1F);
-    EXPECT_EQ(MacroBytes(), expected);
-    EXPECT_EQ(Out(), std::string("Using fkiss commands\n") + c.out);
+    Compile(std::string(";@press(#1) ") + c.script + "\n");
+    EXPECT_EQ(Listing(), c.listing);
     EXPECT_EQ(Err(), c.err);
-    EXPECT_EQ(EventSlotTable[EventBegin], 1);
+    EXPECT_EQ(HandlersOf(EventPress, 1), Firsts{0});
   }
 }
 
 struct HeaderCase {
   const char* script;
-  std::vector<uint32_t> slots;
-  uint16_t highestTimer;
+  uint16_t code;
+  int32_t argument;
+  Firsts firsts;
+  const char* err;
 };
 
-TEST_F(ParserTest, HeadersRegisterTheirSlotsOnly) {
+TEST_F(ParserTest, HeadersRegisterTheirEvents) {
   const HeaderCase cases[] = {
-      {"end()", {EventEnd}, 0},
-      {"alarm(7)", {EventAlarm + 7}, 7},
-      {"alarm(254)", {EventAlarm + 254}, 254},
-      {"set(9)", {EventSet + 9}, 9},
-      {"col(0)", {EventCol}, 0},
-      // Out of range: SET 10 must not land on COL 0, ALARM 255 not on SET 0.
-      {"set(10)", {}, 10},
-      {"col(-1)", {}, 0},
-      {"alarm(255)", {}, 0},
-      {"alarm(-2)", {}, 0},
-      {"release(\"b.CEL\")", {PerCelSlot(EventRelease, 2), PerCelSlot(EventRelease, 4)}, 0},
-      {"fixdrop(#9)", {}, 0},
-      {"in(#1, #7)", {PerCelSlot(0x122, 1), PerCelSlot(0x122, 6), PerCelSlot(0x122, 7)}, 0},
+      {"end()", EventEnd, 0, {0}, ""},
+      {"alarm(7)", EventAlarm, 7, {0}, ""},
+      {"alarm(70000)", EventAlarm, 70000, {0}, ""},
+      {"set(9)", EventSet, 9, {0}, ""},
+      {"col(0)", EventCol, 0, {0}, ""},
+      {"version(7)", EventVersion, 7, {0}, ""},
+      {"set(10)", EventSet, 10, {}, "test.cnf(1): Bad argument 1 for set\n"},
+      {"col(-1)", EventCol, -1, {}, "test.cnf(1): Bad argument 1 for col\n"},
+      {"set(N)", EventSet, 0, {}, "test.cnf(1): Bad argument 1 for set\n"},
+      {"alarm(-2)", EventAlarm, -2, {}, "test.cnf(1): Bad alarm number\n"},
+      {"release(\"b.CEL\")", EventRelease, 2, {0}, ""},
+      {"release(\"b.CEL\")", EventRelease, 4, {0}, ""},
+      {"fixdrop(#9)", EventFixDrop, 9, {}, "test.cnf(1): Unknown Object #9\n"},
+      {"keypress(\"a\")", EventPress, 1, {}, "test.cnf(1): Unsupported FKiSS 4 command 'keypress' skipped\n"},
   };
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.script);
-    FkissRelease();
-    CompileScript(std::string(";@") + c.script + "\n");
-    EXPECT_EQ(FilledSlots(), c.slots);
-    EXPECT_EQ(HighestTimer, c.highestTimer);
+    Compile(std::string(";@") + c.script + " map(#2)\n");
+    EXPECT_EQ(HandlersOf(c.code, c.argument), c.firsts);
+    EXPECT_EQ(Err(), c.err);
   }
 }
 
-TEST_F(ParserTest, ActionsJoinTheOpenListAcrossLines) {
-  CompileScript(
+TEST_F(ParserTest, SeveralHeadersForOneEventAllRunInScriptOrder) {
+  Compile(";@begin() debug(\"one\")\n;@press(#1) nop()\n;@BEGIN() debug(\"two\")\n");
+  EXPECT_EQ(HandlersOf(EventBegin, 0), (Firsts{0, 4}));
+  RaiseEvent(EventBegin, 0);
+  EXPECT_EQ(Out(), "one\ntwo\n");
+}
+
+TEST_F(ParserTest, ActionsJoinTheOpenHandlerAcrossLines) {
+  Compile(
       ";@nop() debug(\"before any header\")\n"
       "#1.0 a.cel ;@ not script\n"
       ";@end()\n"
       ";@ nop()\n"
       "; @ nop()\n"
-      ";@unknown(#5)map(#1)\n"
       ";@EVENTHANDLER\n"
       ";@ unmap(#1)\n");
-  EXPECT_EQ(MacroBytes(), (Bytes{0x1F, 0x13, 0x1A, 1, 0, 0x1F}));
-  EXPECT_EQ(FilledSlots(), (std::vector<uint32_t>{EventEnd}));
+  EXPECT_EQ(Listing(), "nop\nunmap [1]\nend\n");
+  EXPECT_EQ(HandlersOf(EventEnd, 0), Firsts{0});
+  EXPECT_EQ(Err(), "test.cnf(1): Action outside an event\ntest.cnf(1): Action outside an event\n");
 }
 
-TEST_F(ParserTest, ScriptWithoutScriptLinesLeavesOneEndOfList) {
-  CompileScript("; a comment\n#1.0 a.cel *0 :0\n");
-  EXPECT_EQ(MacroBytes(), (Bytes{0x1F}));
-  EXPECT_TRUE(FilledSlots().empty());
+TEST_F(ParserTest, NamedAlarmsAndLabels) {
+  Compile(
+      ";@press(#1) timer(Ring,100) gosub(Tally) goto(3)\n"
+      ";@alarm(Ring) notify(\"x\")\n"
+      ";@label(Tally) add(N,N,1)\n"
+      ";@label(3) nop()\n"
+      ";@label(3) map(#2)\n");
+  EXPECT_EQ(Listing(),
+            "timer alarm Ring 100\ngosub label Tally\ngoto label 3\nend\n"
+            "notify \"x\"\nend\nadd n n 1\nend\nnop\nend\nmap [2]\nend\n");
+  EXPECT_EQ(Err(), "test.cnf(5): Duplicate label 3; the later one is used\n");
+  EXPECT_EQ(RequiredLevel(), L4);
+  EXPECT_TRUE(UnsupportedTable.empty());
 }
 
-TEST_F(ParserTest, SecondHeaderForASlotReplacesTheFirst) {
-  CompileScript(";@begin() debug(\"one\")\n;@begin() debug(\"two\")\n");
-  EXPECT_EQ(EventSlotTable[EventBegin], 7);
-  Out();
-  RaiseEvent(EventBegin, 0);
-  EXPECT_EQ(Out(), "two\n");
+TEST_F(ParserTest, LongLinesAreReadWhole) {
+  std::string line = ";@begin()";
+  for (int i = 0; i < 40; ++i) line += " map(#2)";
+  line.resize(600, ' ');
+  Compile(line + "nop()\n");
+  EXPECT_EQ(FkissProgram.size(), 42u);
+  std::string huge = ";@begin() nop()" + std::string(5000, ' ') + "map(#2)\n;@end() nop()\n";
+  Compile(huge);
+  EXPECT_EQ(Listing(), "nop\nend\nnop\nend\n");
+  EXPECT_EQ(Err(), "test.cnf(1): Line too long\n");
 }
 
-TEST_F(ParserTest, LongLineArrivesInPieces) {
-  // 254 characters fill the first piece; the rest is a line of its own.
-  std::string first = ";@begin()";
-  first.resize(254, ' ');
-  CompileScript(first + ";@nop()\n");
-  EXPECT_EQ(MacroBytes(), (Bytes{0x1F, 0x13, 0x1F}));
+TEST_F(ParserTest, LevelsAreCountedAndOnlyTheFirstUseIsReported) {
+  Compile(
+      ";@press(#1) setframe(1) notify(\"a\") movetorand(#2)\n"
+      ";@release(#1) setframe(2) setframe(3) letinitx(X,#1)\n");
+  EXPECT_EQ(RequiredLevel(), L4);
+  ASSERT_EQ(UnsupportedTable.size(), 2u);
+  EXPECT_EQ(UnsupportedTable[0].keyword, "setframe");
+  EXPECT_EQ(UnsupportedTable[0].uses, 3u);
+  EXPECT_EQ(UnsupportedTable[0].line, 1);
+  EXPECT_EQ(Err(),
+            "test.cnf(1): Unsupported FKiSS 4 command 'setframe' skipped\n"
+            "test.cnf(2): Unsupported FKiSS 4 command 'letinitx' skipped\n");
+  Compile(";@press(#1) notify(\"a\") movetorand(#2)\n");
+  EXPECT_EQ(RequiredLevel(), L21);
+  EXPECT_TRUE(UnsupportedTable.empty());
+}
+
+TEST_F(ParserTest, LoweredLevelSkipsLaterCommands) {
+  ASSERT_TRUE(SetSupportedLevel("2"));
+  Compile(";@press(#1) let(A,1) map(#2)\n");
+  EXPECT_EQ(Listing(), "map [2]\nend\n");
+  EXPECT_EQ(Err(), "test.cnf(1): Unsupported FKiSS 3 command 'let' skipped\n");
+  EXPECT_FALSE(SetSupportedLevel("4"));
+  ASSERT_TRUE(SetSupportedLevel("3"));
 }
 
 TEST_F(ParserTest, NamesMatchNothingWhileSharingIsOff) {
   ModeFlags |= ModeNoSharing;
-  CompileScript(";@press(\"a.cel\") map(\"a.cel\") map(#1)\n");
-  EXPECT_TRUE(FilledSlots().empty());
-  EXPECT_EQ(MacroBytes(), (Bytes{0x1F, 0x19, 1, 0, 1, 0, 0x1F}));
-  EXPECT_EQ(Out(), "Using fkiss commands\n");
+  Compile(";@press(\"a.cel\") map(\"a.cel\") map(#1)\n");
+  EXPECT_TRUE(HandlersOf(EventPress, 1).empty());
+  EXPECT_EQ(Err(), "");
 }
 
-TEST_F(ParserTest, LongStringsAreCutToTheCompiledActionLimit) {
-  std::string text(200, 'x');
-  CompileScript(";@begin() debug(\"" + text + "\") nop()\n");
-  Bytes bytes = MacroBytes();
-  ASSERT_EQ(bytes.size(), 1u + 128 + 1 + 1);   // separator, DEBUG, NOP, end
-  EXPECT_EQ(bytes[1], 0x14);
-  EXPECT_EQ(bytes[128], 0);
-  EXPECT_EQ(bytes[129], 0x13);
-}
-
-// 1 separator + 160 DEBUGs of 102 bytes leave MacroSpaceCount at 16321.
-std::string FillScript(const std::string& tail) {
-  std::string script = ";@begin()\n";
-  for (int i = 0; i < 160; ++i) script += ";@ debug(\"" + std::string(100, 'a') + "\")\n";
-  return script + tail;
-}
-
-TEST_F(ParserTest, SpaceTestRefusesTheActionThatWouldReachTheEnd) {
-  struct Case {
-    int textLength;
-    bool fits;
-  } cases[] = {{60, true}, {61, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.textLength);
-    FkissRelease();
-    ModeFlags |= ModeFkiss;
-    CompileScript(FillScript(";@ debug(\"" + std::string(c.textLength, 'z') + "\")\n"));
-    EXPECT_EQ(MacroSpaceCount, c.fits ? 16384 : 16322);
-    EXPECT_EQ(MacroSpace[MacroSpaceCount - 1], 0x1F);
-    EXPECT_EQ((ModeFlags & ModeFkiss) != 0, c.fits);
-    EXPECT_EQ(Err(), c.fits ? "" : "\aOut of macro space\n");
-  }
-}
-
-TEST_F(ParserTest, FailedCopyRemovesTheCopiesAlreadyStored) {
-  // 16321 + DEBUG of 55 bytes = 16376: the first MAP copy fits, the second not.
-  CompileScript(FillScript(";@ debug(\"" + std::string(53, 'z') + "\")\n;@ map(#5)\n"));
-  EXPECT_EQ(MacroSpaceCount, 16377);
-  EXPECT_EQ(MacroSpace[16376], 0x1F);
-  EXPECT_EQ(Err(), "\aOut of macro space\n");
-  EXPECT_FALSE(ModeFlags & ModeFkiss);
-}
-
-TEST_F(ParserTest, FullSpaceNeverStoresPastItsEnd) {
-  // Fill to 16383, then headers with nothing to hold: no list may open at
-  // 16384 and no separator may be written there.
-  std::string script = FillScript(";@ debug(\"" + std::string(60, 'z') + "\")\n");
-  for (int i = 0; i < 5; ++i) script += ";@end() nop()\n;@press(#1)\n";
-  script += ";@ nop()\n";
-  CompileScript(script);
-  EXPECT_EQ(MacroSpaceCount, 16384);
-  for (uint32_t slot : FilledSlots()) EXPECT_LT(EventSlotTable[slot], 16384) << slot;
-  EXPECT_EQ(EventSlotTable[EventEnd], 0);
-  EXPECT_NE(Err().find("\aOut of macro space\n"), std::string::npos);
-}
-
-TEST_F(ParserTest, WithoutMemoryTheSetRunsWithoutEvents) {
-  for (int failing : {1, 2}) {
-    SCOPED_TRACE(failing);
-    ModeFlags |= ModeFkiss;
-    FakeFailAllocation(failing);
-    FkissInit();
-    EXPECT_EQ(Out(), "Using fkiss commands\n");
-    EXPECT_EQ(Err(), "Not enough memory for fkiss\n");
-    EXPECT_FALSE(ModeFlags & ModeFkiss);
-    EXPECT_EQ(MacroSpace, nullptr);
-    EXPECT_EQ(EventSlotTable, nullptr);
-    ModeFlags |= ModeFkiss;   // even so, nothing may run over the missing tables
-    RaiseEvent(EventBegin, 0);
-    AdvanceTimers();
-    ModeFlags &= uint16_t(~ModeFkiss);
-  }
-}
-
-TEST_F(ParserTest, EventSlotTableIsSizedByTheCelCount) {
-  CompileScript(";@out(#5, #5)\n");
-  EXPECT_EQ(EventSlotCount, 279 + 13 * 9);
-  EXPECT_EQ(FilledSlots().back(), uint32_t(279 + 13 * 9 - 1));
+TEST_F(ParserTest, StringsAreCutAtTheirLimit) {
+  Compile(";@begin() debug(\"" + std::string(1100, 'x') + "\") nop()\n");
+  EXPECT_EQ(StringTable[0].size(), 1023u);
+  EXPECT_EQ(Err(), "test.cnf(1): String too long\n");
 }
 
 }  // namespace

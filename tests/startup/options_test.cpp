@@ -139,7 +139,7 @@ TEST_F(OptionsTest, UsageStopsWithStatusZeroBeforeAnyFileArgument) {
               std::string::npos);
     size_t lines = 0;
     for (char c : out) lines += c == '\n';
-    EXPECT_EQ(lines, 1u + 1 + 15 + 3);
+    EXPECT_EQ(lines, 1u + 1 + 16 + 3);
   }
 }
 

@@ -19,7 +19,7 @@ struct DragOutcome {
 
 // Every mouse event of object number 1 prints its name, so that the order
 // in which a drag raises them can be read back.
-void CompileEventNames() {
+void CompileEventNames(const std::string& extra) {
   MaxObjectNumber = 1;
   ObjectIndex = static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * 2));
   ObjectIndex[0] = NoObject;
@@ -27,6 +27,7 @@ void CompileEventNames() {
   std::string script;
   for (const char* name : {"press", "release", "catch", "drop", "fixcatch", "fixdrop", "unfix"})
     script += std::string(";@") + name + "(#1) debug(\"" + name + "\")\n";
+  script += extra;
   std::string path = MakeTempDir() + "events.cnf";
   WriteFile(path, script);
   ModeFlags |= ModeFkiss;
@@ -42,7 +43,7 @@ void CompileEventNames() {
 // by (dx, dy) in one step; the button is released ten turns later. With
 // `events`, the names of the events raised, one a line.
 DragOutcome Drag(int16_t fix, int16_t fixCount, int dx, int dy, uint16_t flags = 0,
-                 std::string* events = nullptr) {
+                 std::string* events = nullptr, const std::string& extra = "") {
   scene::ResetInteraction();
   scene::StartScript("wait 4\nmove " + std::to_string(205 + dx) + " " + std::to_string(155 + dy) +
                      "\nwait 40\nrelease left\n");
@@ -55,7 +56,7 @@ DragOutcome Drag(int16_t fix, int16_t fixCount, int dx, int dy, uint16_t flags =
   scene::PlaceObject(1, 1, 50, 60);
   ObjectTable[1].fix = fix;
   ObjectTable[1].fixCount = fixCount;
-  if (events) CompileEventNames();
+  if (events) CompileEventNames(extra);
   SetPointer(205, 155);
   FakeMouseButtons(true, false);
   MachinePoll();
@@ -143,12 +144,27 @@ TEST(DragObject, RaisesTheMouseEventsInOrder) {
       {2, 0, 0, "fixcatch\ncatch\npress\ndrop\nfixdrop\nrelease\n"},
       {2, 1, 0, "fixcatch\ncatch\npress\ndrop\nunfix\nrelease\n"},
       {1, 1, 5, "catch\npress\ndrop\nrelease\n"},   // fix used up: free
+      {32767, 0, 5, "fixcatch\npress\nfixdrop\nrelease\n"},   // fixed for good: never caught
   };
   for (const Case& c : cases) {
     std::string events;
     Drag(c.fix, c.fixCount, c.dx, 0, 0, &events);
     EXPECT_EQ(events, c.events) << "fix " << c.fix << " after " << c.fixCount << " tugs";
   }
+}
+
+// A press handler that moves the object is obeyed: the drag goes on from
+// there. A message box opened while the object is picked up ends the drag
+// where the object stands; the drop events follow once the box is closed.
+TEST(DragObject, PressHandlersMayMoveTheObjectOrEndTheDrag) {
+  std::string events;
+  DragOutcome out = Drag(0, 0, 7, 0, 0, &events, ";@press(#1) move(#1,10,0)\n");
+  EXPECT_EQ(out.x, 217);
+  EXPECT_EQ(events, "catch\npress\ndrop\nrelease\n");
+  // Nothing closes the box here but the end of the input script.
+  out = Drag(0, 0, 7, 0, 0, &events, ";@catch(#1) notify(\"held\")\n");
+  EXPECT_EQ(out.x, 200);
+  EXPECT_EQ(events, "catch\nnotify: held\npress\ndrop\nrelease\n");
 }
 
 }  // namespace

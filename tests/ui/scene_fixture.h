@@ -84,6 +84,7 @@ inline int AddCel(uint16_t object, int16_t xOffset, int16_t yOffset, uint16_t wi
   c.height = height;
   c.object = object;
   c.sets = sets;
+  c.cnfSets = sets;
   c.bitsPerPixel = bitsPerPixel;
   position += uint32_t(bytes.size());
   StoreCursor = {uint16_t(position / EmmPageBytes), uint16_t(position % EmmPageBytes)};
