@@ -199,6 +199,11 @@ void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int
       if (depth != 32 && closed == 15) continue;
       const U32x4 p = CelPixels<depth, dim>(s, row, px + shift);
       const I32x4 a = reinterpret_cast<I32x4>(p >> 24);
+      // Most of a real 32-bit cel is often clear: its groups change nothing.
+      if (depth == 32 && Lanes(a != 0) == 0) {
+        covered &= closed;
+        continue;
+      }
       const I32x4 open = reinterpret_cast<I32x4>(d) >= 0;
       const I32x4 full = a == 255;
       const U32x4 take = reinterpret_cast<U32x4>(open & full);
