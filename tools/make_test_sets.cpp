@@ -2,7 +2,7 @@
 // each under the directory named on the command line:
 //
 //   g++ -std=c++20 -O2 -o /tmp/make_test_sets tools/make_test_sets.cpp
-//   mkdir -p tests/e2e/sets/{odd4,pal8,big,events,asks,edges,collide,scripts}
+//   mkdir -p tests/e2e/sets/{odd4,pal8,big,events,asks,edges,collide,scripts,wide,dark,ckiss}
 //   /tmp/make_test_sets tests/e2e/sets/
 //
 // Every picture is a pattern in which each column or band has a colour of
@@ -94,6 +94,22 @@ Bytes HeaderCel8(int width, int height, int xOffset, int yOffset, const PixelFn&
 struct Rgb {
     int r, g, b;
 };
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+// 32 bits a pixel: blue, green, red, alpha.
+Bytes HeaderCel32(int width, int height, const std::function<Rgba(int, int)>& pixel) {
+    Bytes out = KissHeader(32, 32, width, height, 0, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Rgba p = pixel(x, y);
+            out.insert(out.end(), {uint8_t(p.b), uint8_t(p.g), uint8_t(p.r), uint8_t(p.a)});
+        }
+    }
+    return out;
+}
 
 // Headerless palette: 16 colours of 12 bits in each of 10 groups.
 Bytes OldPalette(const std::function<Rgb(int group, int index)>& colour) {
@@ -446,6 +462,102 @@ bool MakeEdges(const std::string& dir) {
     return ok;
 }
 
+// A play area of 1700 x 700, wider than any screen and taller than 480
+// lines, with the rulers of the big set and a block to carry across it.
+bool MakeWide(const std::string& dir) {
+    bool ok = Save(dir + "pal.kcf", OldPalette(WheelColour));
+    ok &= Save(dir + "hrule.cel", OldCel(1700, 8, [](int x, int) { return x / 16 % 12 + 1; }, 13));
+    ok &= Save(dir + "vrule.cel", HeaderCel4(8, 700, 0, 0, [](int, int y) { return y / 16 % 12 + 1; }, 13));
+    ok &= Save(dir + "block.cel", HeaderCel4(40, 40, 0, 0, [](int x, int y) {
+                   return x < 4 || y < 4 || x > 35 || y > 35 ? 13 : 11;
+               }, 0));
+    ok &= SaveText(dir + "wide.cnf",
+                   "; A play area of 1700 x 700 with rulers of 16-pixel bands along its\n"
+                   "; edges and a block near its left end.\n"
+                   "%pal.kcf\n"
+                   "(1700,700)\n"
+                   "[5\n"
+                   "#0 hrule.cel :0\n"
+                   "#1 hrule.cel :0\n"
+                   "#2 vrule.cel :0\n"
+                   "#3 vrule.cel :0\n"
+                   "#4 block.cel :0\n"
+                   "$0 0,100 0,692 0,0 1692,0 20,300\n");
+    return ok;
+}
+
+// A 256-colour palette whose last entry is nearly black and whose first is
+// light grey, under an 8-bit cel of every colour in between: the cursor's
+// body (entry 255) and outline (entry 0) would vanish on such a screen.
+bool MakeDark(const std::string& dir) {
+    bool ok = Save(dir + "dark.kcf", Palette24(256, 1, [](int, int i) -> Rgb {
+                   if (i == 0) return {200, 200, 200};
+                   if (i == 255) return {16, 16, 24};
+                   return {i, (i * 3) % 256, 255 - i};
+               }));
+    ok &= Save(dir + "ramp.cel", HeaderCel8(254, 60, 0, 0, [](int x, int) { return x + 1; }));
+    ok &= SaveText(dir + "dark.cnf",
+                   "; A 256-colour palette that ends in a dark colour.\n"
+                   "%dark.kcf\n"
+                   "(320,200)\n"
+                   "[255\n"
+                   "#0 ramp.cel :0\n"
+                   "$0 30,70\n");
+    return ok;
+}
+
+// Cels of 4, 8 and 32 bits in one scene, over two palette files of which
+// the second has two groups; a 32-bit cel whose alpha runs from 0 to 255
+// across it, and a palette cel made translucent by its tag, both over the
+// others, so that every blend shows as a ramp. A second CNF puts a
+// ghosted cel in front of a block: a click on it reaches the block.
+bool MakeCkiss(const std::string& dir) {
+    bool ok = Save(dir + "wheel.kcf", OldPalette(WheelColour));
+    ok &= Save(dir + "duo.kcf", Palette24(10, 2, [](int g, int i) -> Rgb {
+                   int v = i * 28;
+                   return g == 0 ? Rgb{v, 40, 255 - v} : Rgb{40, 255 - v, v};
+               }));
+    ok &= Save(dir + "bands4.cel", HeaderCel4(120, 40, 0, 0, [](int x, int) { return x / 10 + 1; }, 0));
+    ok &= Save(dir + "steps8.cel", HeaderCel8(40, 100, 0, 0, [](int, int y) { return y / 12 + 1; }));
+    ok &= Save(dir + "fade32.cel", HeaderCel32(128, 30, [](int x, int y) -> Rgba {
+                   return {255, y * 8, 0, x * 2 + x / 64};
+               }));
+    ok &= Save(dir + "solid32.cel", HeaderCel32(30, 30, [](int x, int y) -> Rgba {
+                   bool hole = (x - 15) * (x - 15) + (y - 15) * (y - 15) < 36;
+                   return {x * 8, 255, y * 8, hole ? 0 : 255};
+               }));
+    ok &= Save(dir + "glass4.cel", HeaderCel4(60, 60, 0, 0, [](int x, int y) {
+                   return (x / 15 + y / 15) % 2 ? 3 : 9;
+               }, 0));
+    ok &= Save(dir + "block4.cel", HeaderCel4(50, 40, 0, 0, [](int, int) { return 11; }, 0));
+    ok &= SaveText(dir + "mixed.cnf",
+                   "; 4-, 8- and 32-bit cels; the 8-bit cel is coloured by a file of two\n"
+                   "; groups. The fading cel and the tagged checkerboard are translucent.\n"
+                   "%wheel.kcf\n"
+                   "%duo.kcf\n"
+                   "(200,120)\n"
+                   "[0\n"
+                   "#0 glass4.cel  *0 :0 ;%t128 checkerboard at half\n"
+                   "#1 fade32.cel  *0 :0 ; alpha from 0 to 255\n"
+                   "#2 solid32.cel *0 :0 ; opaque with a hole\n"
+                   "#3 steps8.cel  *1 :0 ; coloured by the two-group file\n"
+                   "#4 bands4.cel  *0 :0\n"
+                   "$0 120,50 10,45 150,10 70,10 10,70\n");
+    ok &= SaveText(dir + "ghost.cnf",
+                   "; A ghosted 32-bit cel in front of a block: clicks go through it.\n"
+                   "%wheel.kcf\n"
+                   "(200,120)\n"
+                   "[0\n"
+                   "#0 solid32.cel :0 ;%g in front, takes no clicks\n"
+                   "#1 block4.cel  :0\n"
+                   "$0 80,40 70,35\n"
+                   ";@EventHandler\n"
+                   ";@press(#0) debug(\"PRESS 0\")\n"
+                   ";@press(#1) debug(\"PRESS 1\")\n"
+                   ";@release(#1) debug(\"RELEASE 1\")\n");
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -463,5 +575,8 @@ int main(int argc, char** argv) {
     ok &= MakeScripts(out + "scripts/");
     ok &= MakeAsks(out + "asks/");
     ok &= MakeEdges(out + "edges/");
+    ok &= MakeWide(out + "wide/");
+    ok &= MakeDark(out + "dark/");
+    ok &= MakeCkiss(out + "ckiss/");
     return ok ? 0 : 1;
 }

@@ -16,7 +16,9 @@
 // cel to its front one, which is the order of the formula.
 //
 // Each rectangle row keeps a bit per 16-pixel block that is done, so the
-// hidden parts of back cels cost a test of a few bits.
+// hidden parts of back cels cost a test of a few bits, and one per block
+// that a cel has met: a block no cel meets is not cleared before the
+// sweeps, only filled with its base colour after them.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -24,6 +26,7 @@
 
 #include "display/display.h"
 #include "platform/ems.h"
+#include "platform/pc98.h"
 #include "setdata/setdata.h"
 #include "ui/ui.h"
 
@@ -42,13 +45,15 @@ struct Note {
 
 struct Frame {
   int x, y, width, height, right, bottom;
-  uint32_t* pixels;   // SceneBuffer32, rows packed at the rectangle's width
+  uint32_t* pixels;   // the screen itself, or SceneBuffer32
+  int pitch;          // pixels from one row to the next
   uint64_t* done;     // per row: bit b set when block b has no open pixel
+  uint64_t* met;      // per row: bit b set when block b is cleared for the cels
 };
 
 // Allocated once, for the largest rectangle a screen can have.
 std::vector<uint32_t> SceneBuffer32;
-std::vector<uint64_t> DoneBits;
+std::vector<uint64_t> DoneBits, MetBits;
 std::vector<Note> Notes;
 size_t NoteCount = 0;
 bool NotesFull = false;
@@ -65,19 +70,19 @@ StoreView CurrentStore() {
   return {bytes, size_t(std::min(owned, StorePages)) * EmmPageBytes};
 }
 
-inline uint32_t Div255(uint32_t x);
-
 inline uint32_t Rgb(const uint8_t c[3]) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
 
-inline uint32_t BlendChannel(uint32_t under, uint32_t colour, uint32_t a) {
-  return Div255(colour * a + under * (255 - a) + 127);
-}
+// x / 255 for 0 <= x <= 65534, which every numerator here is.
+inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
+// The three channels at once, each in 16 bits of its own, where the
+// numerators (at most 255 * 255 + 127) cannot carry into the next.
 inline uint32_t Blend(uint32_t under, uint32_t note) {
-  const uint32_t a = note >> 24;
-  return BlendChannel(under >> 16 & 0xFF, note >> 16 & 0xFF, a) << 16 |
-         BlendChannel(under >> 8 & 0xFF, note >> 8 & 0xFF, a) << 8 |
-         BlendChannel(under & 0xFF, note & 0xFF, a);
+  const uint64_t a = note >> 24;
+  auto spread = [](uint32_t c) { return (uint64_t(c) & 0xFF0000) << 16 | (c & 0xFF00) << 8 | (c & 0xFF); };
+  uint64_t x = spread(note) * a + spread(under) * (255 - a) + 0x007F007F007Full;
+  x = (x + 0x0001000100010001ull + (x >> 8 & 0x00FF00FF00FF00FFull)) >> 8 & 0x00FF00FF00FF00FFull;
+  return uint32_t(x >> 16 & 0xFF0000) | uint32_t(x >> 8 & 0xFF00) | uint32_t(x & 0xFF);
 }
 
 // How a cel row turns into colours with coverage: the colour table of a
@@ -90,18 +95,26 @@ struct CelSource {
   uint32_t keep;         // 32-bit cels: 255 - T
 };
 
-inline uint32_t Div255(uint32_t x);
-
-// x / 255 for 0 <= x <= 65534, which every numerator here is.
-inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
-
-
 using U32x4 = uint32_t __attribute__((vector_size(16)));
+using I32x4 = int32_t __attribute__((vector_size(16)));
 
 inline U32x4 Div255(U32x4 x) { return (x + 1 + (x >> 8)) >> 8; }
 
-// Pixel c of a cel row as coverage << 24 | colour, translucency applied.
-template <int depth>
+// Bit k set when the top bit of lane k is: for a buffer pixel, that it is
+// done; for a comparison, that it holds.
+inline unsigned Lanes(U32x4 v) {
+#if defined(__SSE2__)
+  using F32x4 = float __attribute__((vector_size(16)));
+  return unsigned(__builtin_ia32_movmskps(reinterpret_cast<F32x4>(v)));
+#else
+  return v[0] >> 31 | (v[1] >> 31) << 1 | (v[2] >> 31) << 2 | (v[3] >> 31) << 3;
+#endif
+}
+inline unsigned Lanes(I32x4 v) { return Lanes(reinterpret_cast<U32x4>(v)); }
+
+// Pixel c of a cel row as coverage << 24 | colour, translucency applied
+// when the cel has any (`dim`).
+template <int depth, bool dim>
 inline uint32_t CelPixel(const CelSource& s, const uint8_t* row, int c) {
   if constexpr (depth == 4) {
     const uint8_t b = row[c >> 1];
@@ -111,22 +124,27 @@ inline uint32_t CelPixel(const CelSource& s, const uint8_t* row, int c) {
   } else {
     uint32_t p;
     std::memcpy(&p, row + long(c) * 4, 4);
+    if constexpr (!dim) return p;
     const uint32_t a = Div255((p >> 24) * s.keep + 127);
     return a << 24 | (p & 0xFFFFFF);
   }
 }
 
 // Four pixels from cel column c on.
-template <int depth>
+template <int depth, bool dim>
 inline U32x4 CelPixels(const CelSource& s, const uint8_t* row, int c) {
   if constexpr (depth == 32) {
     U32x4 p;
     std::memcpy(&p, row + long(c) * 4, 16);
+    if constexpr (!dim) return p;
     const U32x4 a = Div255((p >> 24) * s.keep + 127);
     return a << 24 | (p & 0xFFFFFF);
+  } else if constexpr (depth == 8) {
+    const uint8_t* v = row + c;
+    return U32x4{s.table[v[0]], s.table[v[1]], s.table[v[2]], s.table[v[3]]};
   } else {
-    return U32x4{CelPixel<depth>(s, row, c), CelPixel<depth>(s, row, c + 1),
-                 CelPixel<depth>(s, row, c + 2), CelPixel<depth>(s, row, c + 3)};
+    return U32x4{CelPixel<4, dim>(s, row, c), CelPixel<4, dim>(s, row, c + 1),
+                 CelPixel<4, dim>(s, row, c + 2), CelPixel<4, dim>(s, row, c + 3)};
   }
 }
 
@@ -134,65 +152,84 @@ inline U32x4 CelPixels(const CelSource& s, const uint8_t* row, int c) {
 // the cel column under rectangle column 0. Whether a pixel is open, and
 // whether the cel covers it fully, partly or not at all, follows no
 // pattern a predictor could learn, so pixels are worked four at a time
-// without a branch: the colour is selected, and only a group holding a
-// partly covered open pixel is looked at one by one for its notes.
-template <int depth>
+// without a branch: the colour is selected, and only the partly covered
+// open pixels of a group are noted. Only 32-bit cels and translucent
+// palette cels (`dim`) can cover a pixel partly.
+template <int depth, bool dim>
 void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int shift, int first,
               int last) {
-  uint32_t* dst = f.pixels + size_t(r) * f.width;
+  constexpr bool partial = depth == 32 || dim;
+  uint32_t* dst = f.pixels + size_t(r) * f.pitch;
   uint64_t& done = f.done[r];
-  const uint32_t rowAt = uint32_t(r) * uint32_t(f.width);
-  if (NoteCount + size_t(last - first + 1) > Notes.size()) {
+  uint64_t& met = f.met[r];
+  const uint32_t rowAt = uint32_t(r) * uint32_t(f.pitch);
+  if (partial && NoteCount + size_t(last - first + 1) > Notes.size()) {
     NotesFull = true;
     return;
   }
   Note* notes = Notes.data();
   size_t count = NoteCount;
-  auto one = [&](int px, uint32_t& covered) {
+  auto one = [&](int px) {
     const uint32_t d = dst[px];
-    const uint32_t p = CelPixel<depth>(s, row, px + shift);
+    const uint32_t p = CelPixel<depth, dim>(s, row, px + shift);
     const uint32_t a = p >> 24;
     const bool open = !(d & Done);
-    const uint32_t out = open && a == 255 ? p : d;
-    dst[px] = out;
-    covered &= out;
-    notes[count] = {rowAt + uint32_t(px), p};
-    count += open & (a != 0) & (a != 255);
+    dst[px] = open && a == 255 ? p : d;
+    if constexpr (partial) {
+      notes[count] = {rowAt + uint32_t(px), p};
+      count += open & (a != 0) & (a != 255);
+    }
   };
-  const U32x4 doneBit = {Done, Done, Done, Done};
   for (int b = first >> 4; b <= last >> 4; ++b) {
     if (b < 64 && (done >> b & 1)) continue;
+    if (b < 64 && !(met >> b & 1)) {
+      std::memset(dst + b * 16, 0, size_t(std::min(16, f.width - b * 16)) * 4);
+      met |= uint64_t(1) << b;
+    }
     const int from = std::max(first, b * 16), to = std::min(last, b * 16 + 15);
-    uint32_t covered = Done;
+    unsigned covered = 15;
     int px = from;
-    U32x4 all = doneBit;
     for (; px + 3 <= to; px += 4) {
       U32x4 d;
       std::memcpy(&d, dst + px, 16);
-      // Behind the front cels most groups are done already.
-      if ((d[0] & d[1] & d[2] & d[3] & Done) != 0) continue;
-      const U32x4 p = CelPixels<depth>(s, row, px + shift);
-      const U32x4 a = p >> 24;
-      const U32x4 open = (d & doneBit) == 0;
-      const U32x4 take = open & (a == 255);
+      const unsigned closed = Lanes(d);
+      // Behind the front cels most groups of palette cels are done
+      // already; their pixels cost four look-ups. A 32-bit group costs
+      // less than a missed guess.
+      if (depth != 32 && closed == 15) continue;
+      const U32x4 p = CelPixels<depth, dim>(s, row, px + shift);
+      const I32x4 a = reinterpret_cast<I32x4>(p >> 24);
+      // Most of a real 32-bit cel is often clear: its groups change nothing.
+      if (depth == 32 && Lanes(a != 0) == 0) {
+        covered &= closed;
+        continue;
+      }
+      const I32x4 open = reinterpret_cast<I32x4>(d) >= 0;
+      const I32x4 full = a == 255;
+      const U32x4 take = reinterpret_cast<U32x4>(open & full);
       const U32x4 out = (p & take) | (d & ~take);
       std::memcpy(dst + px, &out, 16);
-      all &= out;
-      const U32x4 partly = open & (a != 0) & (a != 255);
-      if ((partly[0] | partly[1] | partly[2] | partly[3]) != 0)
-        for (int k = 0; k < 4; ++k) {
-          notes[count] = {rowAt + uint32_t(px + k), p[k]};
-          count += partly[k] & 1;
-        }
+      covered &= closed | Lanes(take);
+      if constexpr (partial) {
+        const unsigned partly = Lanes(open & ~full & (a != 0));
+        if (depth == 32 || partly != 0)
+          for (int k = 0; k < 4; ++k) {
+            notes[count] = {rowAt + uint32_t(px + k), p[k]};
+            count += partly >> k & 1;
+          }
+      }
     }
-    covered &= all[0] & all[1] & all[2] & all[3];
-    for (; px <= to; ++px) one(px, covered);
+    bool all = covered == 15;
+    for (; px <= to; ++px) {
+      one(px);
+      all &= (dst[px] & Done) != 0;
+    }
     if (b >= 64) continue;
     // The lanes of the block outside the cel count too.
     const int blockEnd = std::min(f.width - 1, b * 16 + 15);
-    for (int q = b * 16; q < from; ++q) covered &= dst[q];
-    for (int q = to + 1; q <= blockEnd; ++q) covered &= dst[q];
-    done |= uint64_t(covered == Done) << b;
+    for (int q = b * 16; q < from; ++q) all &= (dst[q] & Done) != 0;
+    for (int q = to + 1; q <= blockEnd; ++q) all &= (dst[q] & Done) != 0;
+    done |= uint64_t(all) << b;
   }
   NoteCount = count;
 }
@@ -203,9 +240,10 @@ void FillTable(CelSource& s, int index, const CelRecord& cel) {
   const uint32_t cover = index == 0 ? 255 : (255u * (255u - cel.transparency) + 127) / 255;
   const int group = SetPalette[CurrentSet] % PaletteGroups;
   s.table[0] = 0;
-  for (int v = 1; v < 256; ++v) {
-    const uint8_t* c = index == 0 ? ScreenPaletteRgb[(PaletteBase[0] - 1 + v) & 0xFF]
-                                  : KcfColour(cel.palette, group, v);
+  const uint8_t* colours = KcfColour(cel.palette, group, 0);
+  const int values = s.depth == 4 ? 16 : 256;
+  for (int v = 1; v < values; ++v) {
+    const uint8_t* c = index == 0 ? ScreenPaletteRgb[(PaletteBase[0] - 1 + v) & 0xFF] : colours + 3 * v;
     s.table[v] = cover << 24 | Rgb(c);
   }
 }
@@ -244,25 +282,30 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
   const int rowFirst = std::max<int>(f.y, cy);
   const int rowLast = std::min<int>({f.bottom, cy + cel.height - 1, cy + rowsPresent - 1});
   if (colFirst > colLast || rowFirst > rowLast) return;
+  const int first = colFirst - f.x, last = colLast - f.x;
+  const uint64_t span = (first >> 4) < 64 ? (~0ull << (first >> 4)) & (~0ull >> (63 - std::min(63, last >> 4))) : 0;
+  const bool beyond = (last >> 4) >= 64;
+  // A cel hidden here by the cels in front needs no colour table.
+  int open = rowFirst;
+  while (!beyond && open <= rowLast && (f.done[open - f.y] & span) == span) ++open;
+  if (open > rowLast) return;
   if (depth == 32)
     s.keep = 255u - (index == 0 ? 0 : cel.transparency);
   else
     FillTable(s, index, cel);
 
-  const int first = colFirst - f.x, last = colLast - f.x;
+  const bool dim = index != 0 && cel.transparency != 0;
   const int shift = f.x - cx;
-  const uint64_t span = (first >> 4) < 64 ? (~0ull << (first >> 4)) & (~0ull >> (63 - std::min(63, last >> 4))) : 0;
-  const bool beyond = (last >> 4) >= 64;
-  for (int py = rowFirst; py <= rowLast; ++py) {
+  for (int py = open; py <= rowLast; ++py) {
     const int r = py - f.y;
     if (!beyond && (f.done[r] & span) == span) continue;
     const uint8_t* row = s.bytes + long(py - cy) * s.rowBytes;
     if (depth == 4)
-      MergeRow<4>(f, r, s, row, shift, first, last);
+      dim ? MergeRow<4, true>(f, r, s, row, shift, first, last) : MergeRow<4, false>(f, r, s, row, shift, first, last);
     else if (depth == 8)
-      MergeRow<8>(f, r, s, row, shift, first, last);
+      dim ? MergeRow<8, true>(f, r, s, row, shift, first, last) : MergeRow<8, false>(f, r, s, row, shift, first, last);
     else
-      MergeRow<32>(f, r, s, row, shift, first, last);
+      dim ? MergeRow<32, true>(f, r, s, row, shift, first, last) : MergeRow<32, false>(f, r, s, row, shift, first, last);
   }
 }
 
@@ -274,21 +317,37 @@ void FillBase(const Frame& f) {
   const uint32_t background = FallbackPaletteInUse() ? border : Rgb(ScreenPaletteRgb[0]);
   for (int r = 0; r < f.height; ++r) {
     const uint32_t base = f.y + r < ViewOrigin.y ? border : background;
-    uint32_t* row = f.pixels + size_t(r) * f.width;
-    for (int c = 0; c < f.width; ++c) row[c] = (row[c] & Done) ? row[c] & 0xFFFFFFu : base;
+    uint32_t* row = f.pixels + size_t(r) * f.pitch;
+    for (int from = 0; from < f.width; from += 16) {
+      const int to = std::min(f.width, from + 16);
+      int c = from;
+      if (from < 64 * 16 && !(f.met[r] >> (from / 16) & 1)) {
+        for (; c < to; ++c) row[c] = base;
+        continue;
+      }
+      for (; c + 3 < to; c += 4) {
+        U32x4 v;
+        std::memcpy(&v, row + c, 16);
+        const U32x4 closed = reinterpret_cast<U32x4>(reinterpret_cast<I32x4>(v) < 0);
+        v = (v & closed & 0xFFFFFF) | (base & ~closed);
+        std::memcpy(row + c, &v, 16);
+      }
+      for (; c < to; ++c) row[c] = (row[c] & Done) ? row[c] & 0xFFFFFFu : base;
+    }
   }
 }
 
-// The design's walk for one pixel, for rows with more notes than fit.
+// One pixel walked front to back, the plain way, for rows with more notes than fit.
 uint32_t ComposePixel(int px, int py, const StoreView& store, uint32_t base) {
   std::vector<uint32_t> list;
   uint32_t start = base;
   for (int i = 0; i < CelCount; ++i) {
-    Frame one{px, py, 1, 1, px, py, nullptr, nullptr};
+    Frame one{px, py, 1, 1, px, py, nullptr, 1, nullptr, nullptr};
     uint32_t pixel = 0;
-    uint64_t done = 0;
+    uint64_t done = 0, met = ~0ull;
     one.pixels = &pixel;
     one.done = &done;
+    one.met = &met;
     const size_t before = NoteCount;
     ComposeCel(one, store, i);
     if (NoteCount > before) {
@@ -303,10 +362,22 @@ uint32_t ComposePixel(int px, int py, const StoreView& store, uint32_t base) {
 }
 
 void ComposeBand(int x, int y, int width, int height, const StoreView& store) {
-  const Frame f{x, y, width, height, x + width - 1, y + height - 1, SceneBuffer32.data(),
-                DoneBits.data()};
-  std::memset(f.pixels, 0, size_t(width) * height * 4);
+  // A rectangle that lies on the screen's image is composed where it is
+  // shown, which spares a copy; the screen is only looked at between
+  // redraws. One widened past the image's lines goes through the buffer.
+  const int sx = x - ScrollOffset.x, sy = y - ScrollOffset.y;
+  const bool inPlace = ScreenImage32 && sx >= 0 && sy >= 0 && sx + width <= GraphicsLineBytes &&
+                       sy + height <= GraphicsLines;
+  const Frame f{x, y, width, height, x + width - 1, y + height - 1,
+                inPlace ? ScreenImage32 + long(sy) * GraphicsLineBytes + sx : SceneBuffer32.data(),
+                inPlace ? GraphicsLineBytes : width, DoneBits.data(), MetBits.data()};
+  if (inPlace) HideCursor();
+  // Columns past the blocks that have bits are cleared now.
+  if (width > 64 * 16)
+    for (int r = 0; r < height; ++r)
+      std::memset(f.pixels + size_t(r) * f.pitch + 64 * 16, 0, size_t(width - 64 * 16) * 4);
   std::memset(f.done, 0, size_t(height) * 8);
+  std::memset(f.met, 0, size_t(height) * 8);
   NoteCount = 0;
   NotesFull = false;
   for (int i = 0; i < CelCount; ++i) ComposeCel(f, store, i);
@@ -332,9 +403,9 @@ void ComposeBand(int x, int y, int width, int height, const StoreView& store) {
       p = Blend(p, Notes[k].colour);
     }
   }
+  if (inPlace) return;
   HideCursor();
-  PutScreenRect32(x - ScrollOffset.x, y - ScrollOffset.y, f.right - ScrollOffset.x,
-                  f.bottom - ScrollOffset.y, f.pixels);
+  PutScreenRect32(sx, sy, sx + width - 1, sy + height - 1, f.pixels);
 }
 
 }  // namespace
@@ -345,10 +416,16 @@ void ComposeTrueColour(int x, int y, int width, int height) {
   if (SceneBuffer32.empty()) {
     SceneBuffer32.resize(size_t(640 + 4) * 480);
     DoneBits.resize(480);
+    MetBits.resize(480);
     Notes.resize(MostNotes);
   }
   if (size_t(width) * size_t(height) > SceneBuffer32.size() || size_t(height) > DoneBits.size())
     return;
   if (!CelTable || !ObjectTable || CurrentSet >= MaxSets) return;
-  ComposeBand(x, y, width, height, CurrentStore());
+  const StoreView store = CurrentStore();
+  // Bands of rows whose pixels and notes stay in the second-level cache
+  // while all the cels pass over them.
+  constexpr int Band = 64;
+  for (int top = 0; top < height; top += Band)
+    ComposeBand(x, y + top, width, std::min(Band, height - top), store);
 }

@@ -21,6 +21,10 @@ bool OpaqueAt(int celIndex, int column, int row);
 void PutScreenRect(int x1, int y1, int x2, int y2, const uint8_t* source);
 void GetScreenRect(int x1, int y1, int x2, int y2, uint8_t* destination);
 void ShowCursorAt(int x, int y);
+// The entries the 8-bit cursor is drawn with: 255 (body) while it is lighter
+// than 75% grey, else the register nearest to white; 0 (outline) while it is
+// darker than 25% grey, else the register nearest to black.
+void CursorColours(uint8_t& body, uint8_t& outline);
 void HideCursor();
 extern uint8_t CursorSaveArea[256];     // the screen under the drawn cursor
 extern int16_t CursorSavedX, CursorSavedY;
@@ -77,6 +81,10 @@ int DrawWrappedText(char* text, int& x, int& y, int left, int top, int right, in
 
 // --------------------------------------------------------------- scrolling
 void ScrollView(int direction);
+// One 16-pixel step in that direction, the pointer left where it is (the
+// mouse wheel, an object carried against an edge); false when the view
+// cannot go that way.
+bool ScrollViewStep(int direction);
 // viewport(): scrolls by dx, dy pixels as far as the set reaches, in the
 // directions where the set is larger than the screen (FKiSS).
 void ScrollViewBy(int dx, int dy);

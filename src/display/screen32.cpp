@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "fkiss/fkiss.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
 
@@ -29,6 +30,7 @@ int ChooseSceneDepth() {
   if (CkissCelCount != 0 || PaletteOverflow) return 32;
   for (int i = 1; i < CelCount && CelTable; ++i)
     if (CelTable[i].transparency > 0) return 32;
+  if (AnyTransparentAction) return 32;
   return 8;
 }
 

@@ -100,8 +100,8 @@ void ShowCursor32(int x, int y) {
   std::memcpy(CursorSaveArea32, box, sizeof box);
   for (int i = 0; i < 256; ++i) {
     if (CursorMask[i] == 0) {
-      const uint8_t* c = ScreenPaletteRgb[CursorImage[i]];
-      box[i] = uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+      // No palette to fit: the body pure white, the outline pure black.
+      box[i] = CursorImage[i] != 0 ? 0x00FFFFFFu : 0;
     } else if (CursorImage[i] != 0) {
       box[i] ^= 0x00FFFFFFu;
     }
@@ -110,6 +110,32 @@ void ShowCursor32(int x, int y) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lightness of a register as the eye weighs red, green and blue, 0 to 255000.
+int Lightness(const uint8_t* c) { return 299 * c[0] + 587 * c[1] + 114 * c[2]; }
+
+int NearestRegister(int r, int g, int b) {
+  int best = 0, bestDistance = 1 << 30;
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* c = ScreenPaletteRgb[i];
+    const int d = (c[0] - r) * (c[0] - r) + (c[1] - g) * (c[1] - g) + (c[2] - b) * (c[2] - b);
+    if (d < bestDistance) {
+      best = i;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void CursorColours(uint8_t& body, uint8_t& outline) {
+  constexpr int LightGrey = 255 * 750, DarkGrey = 255 * 250;   // 75% and 25% grey
+  body = Lightness(ScreenPaletteRgb[255]) > LightGrey ? 255 : uint8_t(NearestRegister(255, 255, 255));
+  outline = Lightness(ScreenPaletteRgb[0]) < DarkGrey ? 0 : uint8_t(NearestRegister(0, 0, 0));
+}
 
 void ShowCursorAt(int x, int y) {
   if (CursorShown == 1 && x == CursorSavedX && y == CursorSavedY && CursorShapeChanged == 0)
@@ -126,7 +152,16 @@ void ShowCursorAt(int x, int y) {
   uint8_t box[256];
   GetScreenRect(x, y, x + 15, y + 15, box);
   std::memcpy(CursorSaveArea, box, sizeof box);
-  for (int i = 0; i < 256; ++i) box[i] = uint8_t((box[i] & CursorMask[i]) ^ CursorImage[i]);
+  // The drawing's body and outline are entries 255 and 0; on a palette where
+  // they would not stand out, the lightest and darkest entries stand in.
+  uint8_t body, outline;
+  CursorColours(body, outline);
+  for (int i = 0; i < 256; ++i) {
+    if (CursorMask[i] == 0)
+      box[i] = CursorImage[i] == 0xFF ? body : CursorImage[i] == 0 ? outline : CursorImage[i];
+    else
+      box[i] = uint8_t((box[i] & CursorMask[i]) ^ CursorImage[i]);
+  }
   PutCursorBox(x, y, box);
   CursorSavedX = int16_t(x);
   CursorSavedY = int16_t(y);

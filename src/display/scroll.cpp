@@ -101,15 +101,44 @@ bool StillPushing(int direction) {
 
 }  // namespace
 
+namespace {
+
+// The panel stays at its screen place while the picture moves under it:
+// hidden for the move, and then at the scene position that is that place.
+uint16_t HidePanel() {
+  if (!PanelExists() || CelTable[0].sets == 0) return 0;
+  const uint16_t panelSets = CelTable[0].sets;
+  CelTable[0].sets = 0;
+  RedrawPanelArea();
+  return panelSets;
+}
+
+void ShowPanel(uint16_t panelSets, const ScrollPoint& old) {
+  if (!PanelExists()) return;
+  for (int s = 0; s < MaxSets; ++s) {
+    ObjectTable[0].x[s] = int16_t(ObjectTable[0].x[s] + ScrollOffset.x - old.x);
+    ObjectTable[0].y[s] = int16_t(ObjectTable[0].y[s] + ScrollOffset.y - old.y);
+  }
+  if (panelSets != 0) {
+    CelTable[0].sets = panelSets;
+    RedrawPanelArea();
+  }
+}
+
+void NoteScrollRoom() {
+  ScrollFlags = 0;
+  if (ScrollOffset.x > 0) ScrollFlags |= 1;
+  if (ScrollOffset.y > 0) ScrollFlags |= 4;
+  if (uint16_t(ViewEnd.x + ScrollOffset.x) < uint16_t(SetWidth - 1)) ScrollFlags |= 2;
+  if (uint16_t(ViewEnd.y + ScrollOffset.y) < uint16_t(SetHeight - 1)) ScrollFlags |= 8;
+}
+
+}  // namespace
+
 void ScrollView(int direction) {
   if (OptionL() && !LeftButtonDown()) return;
 
-  uint16_t panelSets = 0;
-  if (PanelExists() && CelTable[0].sets != 0) {
-    panelSets = CelTable[0].sets;
-    CelTable[0].sets = 0;
-    RedrawPanelArea();
-  }
+  const uint16_t panelSets = HidePanel();
   const ScrollPoint old = ScrollOffset;
 
   for (;;) {
@@ -124,23 +153,30 @@ void ScrollView(int direction) {
   }
 
   if (OptionL()) WaitForNoButton();
+  ShowPanel(panelSets, old);
+  NoteScrollRoom();
+}
 
-  if (PanelExists()) {
-    for (int s = 0; s < MaxSets; ++s) {
-      ObjectTable[0].x[s] = int16_t(ObjectTable[0].x[s] + ScrollOffset.x - old.x);
-      ObjectTable[0].y[s] = int16_t(ObjectTable[0].y[s] + ScrollOffset.y - old.y);
-    }
-    if (panelSets != 0) {
-      CelTable[0].sets = panelSets;
-      RedrawPanelArea();
-    }
+bool ScrollViewStep(int direction) {
+  int dx = 0, dy = 0;
+  switch (direction) {
+    case 1: dx = -16; break;
+    case 2: dx = 16; break;
+    case 4: dy = -16; break;
+    case 8: dy = 16; break;
+    default: return false;
   }
-
-  ScrollFlags = 0;
-  if (ScrollOffset.x > 0) ScrollFlags |= 1;
-  if (ScrollOffset.y > 0) ScrollFlags |= 4;
-  if (uint16_t(ViewEnd.x + ScrollOffset.x) < uint16_t(SetWidth - 1)) ScrollFlags |= 2;
-  if (uint16_t(ViewEnd.y + ScrollOffset.y) < uint16_t(SetHeight - 1)) ScrollFlags |= 8;
+  if (!(ScrollFlags & direction)) return false;
+  ClampStep(dx, dy);
+  if (dx == 0 && dy == 0) return false;
+  const uint16_t panelSets = HidePanel();
+  const ScrollPoint old = ScrollOffset;
+  ScrollOffset.x = int16_t(ScrollOffset.x + dx);
+  ScrollOffset.y = int16_t(ScrollOffset.y + dy);
+  MovePicture(direction, dx, dy);
+  ShowPanel(panelSets, old);
+  NoteScrollRoom();
+  return true;
 }
 
 void ScrollViewBy(int dx, int dy) {

@@ -27,6 +27,10 @@ struct DosFile;
 void ParseEventScript(DosFile* file);
 void FkissRelease();
 
+// A transparent() action is in the compiled script, whether it ever runs or
+// not: the set is shown on the true-colour screen.
+extern bool AnyTransparentAction;
+
 // Option FL<n>: "1", "1b", "2", "2.1" or "3" (any case); false for another.
 bool SetSupportedLevel(const std::string& level);
 

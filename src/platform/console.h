@@ -18,6 +18,10 @@ const char* Sjis(const char* utf8);
 
 std::string SjisToUtf8(const std::string& sjis);
 
+// The last lines written to the error stream (UTF-8, without control
+// sequences), for a message box when nobody watches the terminal.
+std::string ConsoleErrorText();
+
 // For tests: while capturing, what is written is kept (as the program's own
 // bytes, before any conversion) instead of being printed.
 void ConsoleCapture(bool on);

@@ -105,8 +105,12 @@ int DosRunBatch(const std::string& path, const std::vector<std::string>& words);
 // first and waits for it, and Ctrl-C ends both. `keepGoing`, when given, is
 // asked every few milliseconds while the child runs; when it says false the
 // child is ended and DosHelperStopped returned. Else the exit status, or -1.
+// With `lastLines`, what the child prints (both streams) is kept from the
+// terminal, and its last HelperLastLines lines are put there.
 constexpr int DosHelperStopped = -2;
-int DosRunHelper(const std::string& commandLine, bool (*keepGoing)());
+constexpr int HelperLastLines = 6;
+int DosRunHelper(const std::string& commandLine, bool (*keepGoing)(),
+                 std::string* lastLines = nullptr);
 
 // ---------------------------------------------------------------- saving
 // The file a name ends at after every symbolic link on the way, as an

@@ -7,12 +7,19 @@
 // program's own thread, exactly as if the hardware had interrupted it there.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Called once by main() before anything else. Reads PUPALO_SCRIPT,
 // PUPALO_EMS_KB, PUPALO_SOUND and PUPALO_SCALE; opens nothing visible (the
 // window appears when the program switches the graphics display on).
 // Returns false with a message printed when the machine cannot be made.
 bool MachineStart(int argc, char** argv);
+
+// The program stops with a failure (`text`, what it wrote to the error
+// stream). Started without a terminal on the error stream (from a file
+// manager), the text is also shown in a desktop message box, so that the
+// failure is not invisible.
+void MachineShowFailure(const std::string& text);
 
 // Called once at the very end of main(): closes the window and audio.
 void MachineStop();
@@ -41,10 +48,30 @@ void MachineWait();
 constexpr uint32_t MachineNoDeadline = 0xFFFFFFFFu;
 void MachineWakeAfter(uint32_t ms);
 
-// True once the window was closed (or the script said "quit"). The keyboard
-// then reports ESC, so the main loop ends through its normal closing
-// sequence; modal loops that wait for a button check this too.
+// True once the program is to end: the window was closed (or the script
+// said "quit") while the program had nothing to ask, or MachineEndProgram
+// was called. The keyboard then reports ESC, so the main loop ends through
+// its normal closing sequence; modal loops that wait for a button check
+// this too.
 bool MachineQuitRequested();
+
+// While `asks` is true (there is unsaved work to ask about), a close of the
+// window, the script's quit or Ctrl-C is only a request, which the main
+// loop takes with MachineTakeCloseRequest and turns into its question;
+// modal loops go on meanwhile. While false, a close ends the program at once.
+void MachineSetCloseAsks(bool asks);
+bool MachineTakeCloseRequest();     // true once per request; clears it
+// The program decided to end after a close request: as a close that asked
+// nothing, from now on.
+void MachineEndProgram();
+
+// A file dropped onto the window (or by the script's drop), oldest first;
+// false when none is waiting.
+bool MachineTakeDroppedFile(std::string& path);
+
+// The window's title; in a scripted run "title: TEXT" is printed whenever
+// it changes.
+void MachineSetTitle(const std::string& text);
 
 // True while an input script (PUPALO_SCRIPT) drives the machine: the clock
 // is virtual and the random generator is seeded by the script.

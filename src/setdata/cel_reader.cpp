@@ -14,6 +14,7 @@
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "setdata/names.h"
+#include "setdata/messages.h"
 
 namespace {
 constexpr uint32_t PageBytes = 16384;
@@ -102,7 +103,7 @@ void ShareRow(CelRecord& cel, const CelFileEntry& row) {
 }
 
 void WidenPlayArea(const CelHeader& header) {
-  const char* message = Sjis("セルのファイルが大きすぎます。画面を広げます。");
+  const char* message = Message(MsgCelTooLarge);
   if (header.width > SetWidth) {
     ReportLineError(message);
     SetWidth = header.width;

@@ -54,6 +54,7 @@ std::string WorkDirectory;
 int16_t DisplayMode = -1;
 uint8_t ArchiverIndex = 255;
 bool ArchiveMode = false;
+std::string ArchiveNames;
 std::string ArchiverOptions;
 int NestedArchiveLimit = DefaultNestedArchiveLimit;
 int UnpackLimitMb = DefaultUnpackLimitMb;
@@ -144,6 +145,7 @@ void ResetSetData() {
   DisplayMode = -1;
   ArchiverIndex = 255;
   ArchiveMode = false;
+  ArchiveNames.clear();
   ArchiverOptions.clear();
   NestedArchiveLimit = DefaultNestedArchiveLimit;
   UnpackLimitMb = DefaultUnpackLimitMb;

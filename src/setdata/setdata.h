@@ -155,6 +155,7 @@ std::string CnfPath();
 extern int16_t DisplayMode;          // -1 automatic, else 0 to 2, later a mode word
 extern uint8_t ArchiverIndex;        // 0 to 2, 255 = search
 extern bool ArchiveMode;
+extern std::string ArchiveNames;     // the archives the set came from, for the title
 extern std::string ArchiverOptions;  // empty = the archiver's default
 // What unpacking may cost at most: archives found inside the archives, and
 // the megabytes written into the work directory in all.
@@ -181,6 +182,7 @@ enum : uint16_t {
   ModeWavInternal = 0x0400,       // WAV sounds played by the program
   ModeEndAfterSave = 0x0800,      // option SE
   ModeTrueColour = 0x1000,        // option TC: every set on the true-colour screen
+  ModeNoQuestion = 0x2000,        // option NQ: unsaved work is left without asking
 };
 constexpr uint16_t InitialModeFlags = 0x0408;
 

@@ -15,6 +15,7 @@
 #include "sound/sound.h"
 #include "ui/ui.h"
 #include "setdata/names.h"
+#include "setdata/messages.h"
 
 namespace {
 
@@ -157,9 +158,9 @@ int RunChild(const CommandPlan& plan, const std::string& directory, int keepScre
 void ReportFailure(int status, const CommandPlan& plan) {
   std::string message;
   if (status == StatusNotStarted)
-    message = Sjis("外部コマンドの実行に失敗しました");
+    message = Message(MsgCommandFailed);
   else
-    message = UpperCase(plan.programName) + Sjis(" が見つかりません！");
+    message = UpperCase(plan.programName) + Message(MsgProgramMissing);
   const char* lines[1] = {message.c_str()};
   MessageBox(0, 0, 1, lines);
 }

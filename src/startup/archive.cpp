@@ -14,6 +14,7 @@
 #include "setdata/setdata.h"
 #include "startup/startup.h"
 #include "setdata/names.h"
+#include "setdata/messages.h"
 
 // Every row unpacks flat into the work directory and overwrites without a
 // question; members named with ".." or an absolute path land there too.
@@ -56,7 +57,7 @@ int MakeWorkDirectory() {
   }
   WorkDirectory = path;
   if (handle < 0) {
-    ConsolePrintf(StdErr, "%s'%s'", Sjis("テンポラリディレクトリの作成に失敗しました。\t"), path.c_str());
+    ConsolePrintf(StdErr, "%s'%s'", Message(MsgTemporaryDirectory), path.c_str());
     return 1;
   }
   WorkHandle = handle;
@@ -82,7 +83,7 @@ int ChooseArchiver() {
       return 0;
     }
   }
-  ConsoleWrite(StdErr, Sjis("7z,lhasa,lha のどれかにパスを通して下さい。"));
+  ConsoleWrite(StdErr, Message(MsgNoArchiver));
   return 2;
 }
 
@@ -141,7 +142,10 @@ int RunArchiver(const std::string& archive) {
   std::string line = ArchiverCommandLine(archive);
   ConsolePrintf(StdOut, ">%s\n", line.c_str());
   int handle = WorkHandleNow();
-  int result = DosRunHelper(line, handle >= 0 ? WithinUnpackBudget : nullptr);
+  // The archiver's banner and list of members are its own business; when it
+  // fails, the last of what it said goes with our message.
+  std::string said;
+  int result = DosRunHelper(line, handle >= 0 ? WithinUnpackBudget : nullptr, &said);
   if (handle >= 0) TidyWorkDirectory(handle);
   RecoverDirectoryMembers(archive);
   if (result == DosHelperStopped) {
@@ -150,6 +154,10 @@ int RunArchiver(const std::string& archive) {
                   "The archives unpack to more than %d MB: unpacking stopped, and what was "
                   "unpacked is used (/unpack=<MB> allows more).\n",
                   UnpackLimitMb);
+  } else if (result != 0) {
+    ConsolePrintf(StdErr, "%s could not unpack %s (status %d)%s%s\n",
+                  ArchiverTable[ArchiverIndex < ArchiverRowCount ? ArchiverIndex : 0].program,
+                  archive.c_str(), result, said.empty() ? "." : ":\n", said.c_str());
   }
   return result;
 }
@@ -178,6 +186,7 @@ int AddFileArgument(const std::string& argument) {
     if (ChooseArchiver() != 0) return 2;
   }
   RunArchiver(argument);
+  ArchiveNames += (ArchiveNames.empty() ? "" : ", ") + parts.name + parts.extension;
   SetDirectory = WorkDirectory + "/";
   return 0;
 }

@@ -11,8 +11,10 @@
 #include "setdata/setdata.h"
 #include "startup/startup.h"
 #include "setdata/names.h"
+#include "setdata/messages.h"
 
 int StopStatus = 0;
+std::string WorkDirectoryOption;
 
 namespace {
 
@@ -70,6 +72,7 @@ const OptionRow OptionTable[] = {
     {"NEST", NestedLimitNumber, 0},
     {"UNPACK", UnpackLimitNumber, 0},
     {"TC", SetFlag, ModeTrueColour},
+    {"NQ", SetFlag, ModeNoQuestion},
 };
 constexpr int OptionRowCount = sizeof OptionTable / sizeof OptionTable[0];
 
@@ -239,30 +242,16 @@ std::string OwnOptionsFile(const std::string& programPath) {
   return parts.directory + parts.name + ".cfg";
 }
 
-const char* const UsageLines[] = {
-    "options:",
-    " /l\t スクロール時に要左ボタン",
-    " /r<n>\t 右ボタンのモード(0=NORMAL,1=COMMENT(def.),2=COMMENT&INFO)",
-    " /s\t ドラッグ時にマウスを消去",
-    " /t\t 自動鑑賞モード",
-    " /a<n>\t アーカイバの選択(n= 0..7z, 1..lhasa, 2..lha)",
-    " /o<s>\t アーカイバに渡すオプション (def. 7z:'-bd' lhasa,lha:'qfi')",
-    " /w<s>\t ワークディレクトリの指定",
-    " /se\t セーブ後終了する",
-    " /f\t FKISS拡張命令を無効にする",
-    " /fl<n>\t FKiSS level (n= 1, 1b, 2, 2.1, 3)",
-    " /tc\t フルカラー画面で表示する",
-    " /pcm=\t 使用するPCMプレーヤー (def.無し)",
-    " /wav=\t WAVの内部再生する(1)／しない(0)\u3000（要８６ボード）",
-    " /?,/h\t このメッセージ",
-    " /m=<n>\t 画面モード",
-};
 
 }  // namespace
 
 void PrintUsage() {
   ConsolePrintf(StdOut, "\nUsage: %s [options] [.cnf] [.lzh .lzh ...]\n", "PUPALO");
-  for (const char* line : UsageLines) ConsolePrintf(StdOut, "%s\n", Sjis(line));
+  const bool japanese = JapaneseMessages();
+  for (int i = 0; i < UsageRowCount; ++i) {
+    const char* line = japanese ? UsageTable[i].japanese : UsageTable[i].english;
+    if (line) ConsolePrintf(StdOut, "%s\n", japanese ? Sjis(line) : line);
+  }
   for (int mode = 0; mode < 3; ++mode) {
     const DisplayModeRow& row = DisplayModeTable[mode];
     ConsolePrintf(StdOut, "    %2d: %4d x %-4d %s\n", mode, row.width, row.height, row.label);
@@ -299,6 +288,7 @@ bool ReadCommandLine(int argc, char** argv) {
   CnfDirectory.clear();
   SetDirectory.clear();
   WorkDirectory.clear();
+  ArchiveNames.clear();
   ArchiveArguments.clear();
   StopStatus = 0;
   ReadOptionsFile(argc > 0 && argv[0] ? argv[0] : "");
@@ -311,6 +301,10 @@ bool ReadCommandLine(int argc, char** argv) {
     // Unlike in the options file, a word typed here that is no option is
     // most likely a mistyped one or a path that is not there.
     std::string text = argument.substr(1);
+    if (argument == "--help") {
+      PrintUsage();
+      return false;
+    }
     if (!text.empty() && !FindOptionRow(text)) {
       bool path = argument[0] == '/' && text.find('/') != std::string::npos;
       ConsolePrintf(StdErr, "%s: %s\n", path ? "No such file, nor an option" : "Unknown option",
@@ -318,6 +312,7 @@ bool ReadCommandLine(int argc, char** argv) {
     }
     if (!ApplyOption(text)) return false;
   }
+  WorkDirectoryOption = WorkDirectory;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument.empty() || IsOptionArgument(argument)) continue;
@@ -350,4 +345,47 @@ std::string CnfSearchPlace() {
     return names;
   }
   return SetDirectory.empty() ? DosCurrentDirectory() + "/" : SetDirectory;
+}
+
+bool IsSetFile(const std::string& name) { return IsSetFileName(name); }
+
+int LocateSetFile(const std::string& path, std::string& problem) {
+  const std::string directory = SetDirectory, cnf = CnfName, cnfDirectory = CnfDirectory,
+                    work = WorkDirectory, names = ArchiveNames;
+  const bool archived = ArchiveMode;
+  const std::vector<std::string> arguments = ArchiveArguments;
+  SetDirectory.clear();
+  CnfName.clear();
+  CnfDirectory.clear();
+  ArchiveNames.clear();
+  ArchiveArguments.clear();
+  ArchiveMode = false;
+  WorkDirectory = WorkDirectoryOption;
+  problem.clear();
+  if (IsArchiveName(path)) ArchiveArguments.push_back(path);
+  const int status = AddFileArgument(path);
+  switch (status) {
+    case 0: break;
+    case 1: problem = "No work directory for " + path + " could be made"; break;
+    default: problem = "No archiver (7z, lhasa, lha) is on PATH"; break;
+  }
+  if (problem.empty()) {
+    if (CnfDirectory == SetDirectory) CnfDirectory.clear();
+    if (ArchiveMode) UnpackNestedArchives();
+    std::string name, extension;
+    LocateCnf(name, extension);
+    CnfName = name.empty() ? "" : name + extension;
+    if (CnfName.empty()) problem = "No CNF file in " + CnfSearchPlace();
+  }
+  if (problem.empty()) return 0;
+  // The set shown stays, and a work directory made for nothing goes.
+  if (ArchiveMode && status != 1 && WorkDirectory != work) RemoveTree(WorkDirectory);
+  SetDirectory = directory;
+  CnfName = cnf;
+  CnfDirectory = cnfDirectory;
+  WorkDirectory = work;
+  ArchiveNames = names;
+  ArchiveMode = archived;
+  ArchiveArguments = arguments;
+  return 1;
 }

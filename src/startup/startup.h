@@ -29,6 +29,15 @@ extern int StopStatus;
 // archives, else the set directory, else the current directory.
 std::string CnfSearchPlace();
 
+// A file dropped onto the window: true for a CNF, an LZH or a ZIP.
+bool IsSetFile(const std::string& name);
+// Locates the set of a dropped file as the command line would (a new work
+// directory for an archive, unpacked under the same rules and budgets):
+// 0, or 1 with the set location as it was and `problem` saying why.
+int LocateSetFile(const std::string& path, std::string& problem);
+// The work directory option (/w) as given; WorkDirectory becomes the one made.
+extern std::string WorkDirectoryOption;
+
 // Prints the usage text to standard output.
 void PrintUsage();
 

@@ -69,8 +69,41 @@ void LineDown(Viewer& v) {
   DrawLine(v, v.lastShown, v.r.bottom - 17);
 }
 
+constexpr int WheelLines = 3, KeySpace = 32;
+
+void ShowFrom(Viewer& v, int first) {
+  v.firstShown = std::clamp(first, 0, v.total - v.visible);
+  v.lastShown = v.firstShown + v.visible - 1;
+  DrawPage(v);
+}
+
+// The keys of a desktop document viewer: the wheel by three lines, Home and
+// End to either end, Space a page on. False for any other command.
+bool DesktopScroll(Viewer& v, int cmd) {
+  switch (cmd) {
+    case WheelUpCode:
+      for (int i = 0; i < WheelLines && v.firstShown > 0; ++i) LineUp(v);
+      return true;
+    case WheelDownCode:
+      for (int i = 0; i < WheelLines && v.lastShown < v.total - 1; ++i) LineDown(v);
+      return true;
+    case KeyHomeCode:
+      if (v.firstShown > 0) ShowFrom(v, 0);
+      return true;
+    case KeyEndCode:
+      if (v.lastShown < v.total - 1) ShowFrom(v, v.total - v.visible);
+      return true;
+    case KeySpace:
+      if (v.lastShown < v.total - 1) ShowFrom(v, v.lastShown);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // One turn of the scrolling loop for the command typed (0 for none).
 void Scroll(Viewer& v, int cmd, int16_t px, int16_t py) {
+  if (DesktopScroll(v, cmd)) return;
   if ((py <= v.r.top || cmd == KeyUp) && v.firstShown > 0) {
     // One push against the edge is one line: the pointer goes back inside.
     if (cmd == 0) SetPointer(px, int16_t(v.r.top + 1));

@@ -62,6 +62,35 @@ void RedrawMove(int16_t x, int16_t y, int16_t oldX, int16_t oldY, uint16_t w, ui
   }
 }
 
+// An object carried against an edge of a set larger than the screen takes
+// the view along, a step a push, as the pointer alone does: the pointer
+// goes one pixel back in, so that holding it there keeps pushing. An edge
+// is where the pointer's range ends: the screen's, or, once the object has
+// reached the end of the set, where the object stops; the view then goes
+// on by itself until the object shows.
+bool CarryAtEdge(int16_t& px, int16_t& py) {
+  const PointerRangeRect r = PointerRange;
+  int direction = 0;
+  int16_t nx = px, ny = py;
+  if (px <= r.minX && (ScrollFlags & 1)) {
+    direction = 1;
+    nx = int16_t(r.minX + 1);
+  } else if (px >= r.maxX && (ScrollFlags & 2)) {
+    direction = 2;
+    nx = int16_t(r.maxX - 1);
+  } else if (py <= r.minY && (ScrollFlags & 4)) {
+    direction = 4;
+    ny = int16_t(r.minY + 1);
+  } else if (py >= r.maxY && (ScrollFlags & 8)) {
+    direction = 8;
+    ny = int16_t(r.maxY - 1);
+  }
+  if (direction == 0 || !ScrollViewStep(direction)) return false;
+  SetPointer(nx, ny);
+  GetPointer(px, py);
+  return true;
+}
+
 // The pick-up's fix check: the tug limit (-1 free) and FIXCATCH. A tug is
 // counted only when the FIXCATCH handlers left the fix state alone; a
 // permanently fixed object is never counted.
@@ -145,6 +174,7 @@ int DragObject(int objectSlot, int celIndex) {
     AdvanceTimers();
     if (Drag.cut || DropRequested) break;
     GetPointer(px, py);
+    if (limit == -1 && CarryAtEdge(px, py)) ConfinePointer(grabX, grabY, w, h);
     px = int16_t(px + ScrollOffset.x);
     py = int16_t(py + ScrollOffset.y);
     o = &ObjectTable[objectSlot];

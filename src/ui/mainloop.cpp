@@ -11,6 +11,8 @@
 namespace {
 constexpr int PanelRoom = 40;   // screen lines kept free above the play area when possible
 constexpr uint16_t CommandLeft = 1, CommandRight = 2, CommandEsc = 27;
+constexpr uint16_t CommandClose = 0x100;   // the window closed, while there is work to ask about
+constexpr uint16_t CommandDrop = 0x101;    // a file was dropped onto the window
 
 // One axis of the layout: centred when the screen is large enough, else at
 // 0 and scrollable.
@@ -26,6 +28,17 @@ void PlaceAxis(uint16_t screen, uint16_t set, int16_t& origin, int16_t& end, uin
 }
 
 bool IsDigit(uint16_t command) { return command >= '0' && command <= '9'; }
+bool IsWheel(uint16_t command) { return command == WheelUpCode || command == WheelDownCode; }
+
+// A notch of the wheel scrolls a set larger than the screen by one step;
+// with SHIFT, sideways.
+void WheelScroll(uint16_t command) {
+  const bool sideways = KeyHeld(3) != 0;
+  if (command == WheelUpCode)
+    ScrollViewStep(sideways ? 1 : 4);
+  else
+    ScrollViewStep(sideways ? 2 : 8);
+}
 
 void NextRightButtonMode() {
   switch (ModeFlags & (ModeRightComment | ModeRightInfo)) {
@@ -51,14 +64,26 @@ void TogglePanel() {
 // set tables are gone.
 enum class LeftResult { Done, Quit, Broken };
 
+// The user's own palette-group switch (the script's do not count as work).
+void ChoosePalette(int group) {
+  const uint8_t before = SetPalette[CurrentSet];
+  SwitchPalette(group);
+  if (SetPalette[CurrentSet] != before) NoteUnsaved(true);
+}
+
+void Revert() {
+  RestorePositions();
+  NoteUnsaved(true);
+}
+
 LeftResult LeftClick(int16_t x, int16_t y) {
   int button = 0;
   switch (PanelHitTest(x, y, button)) {
     case 1: SwitchSet(button); return LeftResult::Done;
-    case 2: SwitchPalette(button); return LeftResult::Done;
+    case 2: ChoosePalette(button); return LeftResult::Done;
     case 3: return MainMenu() == 0 ? LeftResult::Quit : LeftResult::Done;
     case 4: return LeftResult::Done;
-    case 5: RestorePositions(); return LeftResult::Done;
+    case 5: Revert(); return LeftResult::Done;
     case 6: ScreenModeMenu(); return LeftResult::Done;
     case 7: DocumentList(); return LeftResult::Done;
     case 8: return LoadOtherCnf() != 0 ? LeftResult::Broken : LeftResult::Done;
@@ -66,7 +91,11 @@ LeftResult LeftClick(int16_t x, int16_t y) {
   }
   int slot, cel;
   PickCel(x, y, slot, cel);
-  if (slot >= 1) DragObject(slot, cel);
+  if (slot < 1) return LeftResult::Done;
+  const int16_t fromX = ObjectTable[slot].x[CurrentSet], fromY = ObjectTable[slot].y[CurrentSet];
+  const uint8_t set = CurrentSet;
+  DragObject(slot, cel);
+  if (ObjectTable[slot].x[set] != fromX || ObjectTable[slot].y[set] != fromY) NoteUnsaved(true);
   return LeftResult::Done;
 }
 
@@ -81,29 +110,53 @@ void RightClick(int16_t x, int16_t y) {
   }
 }
 
-// Carries out one command; `broken` is set when the loaded set is gone and
-// the loop must end whatever keys are waiting.
+// A way out that asks first when there is unsaved work. Answered, the
+// loop ends whatever keys are waiting (`decided`); with nothing to ask, the
+// command goes on as ESC always did.
+uint16_t Leave(bool& decided) {
+  if (!LeavingAsks()) return CommandEsc;
+  if (!MayLeave(false)) return 0;
+  decided = true;
+  return CommandEsc;
+}
+
+// Carries out one command; `broken` is set when the loaded set is gone (or
+// the user decided to quit) and the loop must end whatever keys are waiting.
+std::string dropped;   // the file of CommandDrop
+
 uint16_t Dispatch(uint16_t command, int16_t x, int16_t y, bool& broken) {
   switch (command) {
+    case CommandDrop:
+      if (OpenDroppedFile(dropped) == 0) break;
+      broken = true;
+      return CommandEsc;
     case CommandLeft:
       switch (LeftClick(x, y)) {
-        case LeftResult::Quit: return CommandEsc;
+        case LeftResult::Quit: return Leave(broken);
         case LeftResult::Broken: broken = true; return CommandEsc;
         case LeftResult::Done: break;
       }
       break;
+    case CommandEsc: return Leave(broken);
+    case CommandClose:
+      if (!MayLeave(false)) return 0;
+      MachineEndProgram();
+      broken = true;
+      return CommandEsc;
     case CommandRight: RightClick(x, y); break;
     case 8: ChangeScreenMode(StartupDisplayMode); break;
     case 9: NextRightButtonMode(); break;
-    case 26: RestorePositions(); break;
+    case 26: Revert(); break;
     case 32: RunSetCommand(SetDirectory, "panic.bat", 0, 1, 1); break;
     case '/': TogglePanel(); break;
     case 'E':
     case 'e': RunEditor(); break;
+    case WheelUpCode:
+    case WheelDownCode: WheelScroll(command); break;
     default:
       if (IsDigit(command)) {
         if (KeyHeld(3))
-          SwitchPalette(command - '0');
+          ChoosePalette(command - '0');
         else
           SwitchSet(command - '0');
       }
@@ -134,6 +187,9 @@ void AutoView() {
 }
 
 void CloseLoop() {
+  // Decided: a close of the window from now on ends the closing sequence's
+  // wait for a sound, as it always did.
+  MachineSetCloseAsks(false);
   if (SoundPlaying) StopSound();
   RaiseEvent(EventEnd, 0);
   while (SoundPlaying) {
@@ -197,6 +253,7 @@ void RunMainLoop() {
   SetHardwareColour(White, 255);
   SetUpPanel();
   LayoutView();
+  NoteUnsaved(false);
   if (ModeFlags & ModeAutoView) {
     AutoView();
     return;
@@ -216,6 +273,8 @@ void RunMainLoop() {
       if (KeyWaiting()) command = uint16_t(ReadKey());
       if (LeftButtonDown()) command = CommandLeft;
       if (RightButtonDown()) command = CommandRight;
+      if (MachineTakeCloseRequest()) command = CommandClose;
+      if (command == 0 && MachineTakeDroppedFile(dropped)) command = CommandDrop;
       ScrollAtEdge(px, py);
     }
     bool broken = false;
@@ -227,11 +286,12 @@ void RunMainLoop() {
       ShowCursorAt(px, py);
     }
     // Keys typed ahead of anything but a digit are dropped (and cancel an
-    // ESC among them); digits typed ahead run in the following turns. Once
+    // ESC among them); digits (and notches of the wheel) typed ahead run in
+    // the following turns. Once
     // the window is closed the keyboard reports ESC for good, so flushing
     // would never finish: the loop just ends.
     if (MachineQuitRequested() || broken || QuitRequested) break;
-    if (!IsDigit(command))
+    if (!IsDigit(command) && !IsWheel(command))
       while (KeyWaiting()) {
         ReadKey();
         command = 0;

@@ -15,9 +15,11 @@
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
+#include "startup/startup.h"
 #include "ui/menus.h"
 #include "ui/ui.h"
 #include "setdata/names.h"
+#include "setdata/messages.h"
 
 namespace {
 constexpr int EditorCommandLimit = 118;
@@ -137,6 +139,8 @@ int MainMenu() {
     if (WriteCnf(ViewOrigin.x, ViewOrigin.y) != 0) {
       const char* lines[1] = {"Error in writing cnf file"};
       MessageBox(0, 0, 1, lines);
+    } else {
+      NoteUnsaved(false);
     }
     if (ModeFlags & ModeEndAfterSave) result = 0;
   } else if (result == 2) {
@@ -209,7 +213,7 @@ std::vector<std::string> DocumentNames() {
 void DocumentList() {
   const std::vector<std::string> names = DocumentNames();
   if (names.empty()) {
-    const char* lines[1] = {Sjis("ドキュメントはありません")};
+    const char* lines[1] = {Message(MsgNoDocuments)};
     MessageBox(0, 0, 1, lines);
     return;
   }
@@ -229,14 +233,12 @@ std::vector<std::string> CnfMenuItems() {
   return items;
 }
 
-int LoadOtherCnf() {
-  const std::vector<std::string> names = CnfMenuItems();
-  const std::vector<const char*> items = Pointers(names);
-  int choice = PopupMenu(items.data(), int(items.size()), WidestItem(names, 13));
-  if (choice < 0) return 0;
-  CnfName = names[size_t(choice)].substr(1);
-  CnfDirectory.clear();
+namespace {
 
+// The tables of the set shown give way to those of the CNF that SetDirectory
+// and CnfName name now; `newSet` when it is another set altogether (its own
+// cel files). 1 when it failed and the set tables are gone.
+int ReplaceSet(bool newSet) {
   ReleaseAllScratchBuffers();
   FreeSetTables();
   if (ModeFlags & ModeFkiss) {
@@ -247,7 +249,7 @@ int LoadOtherCnf() {
   // The panel loses its highlights before it is set up for the new CNF.
   ToggleButtonHighlight(0, CurrentSet);
   ToggleButtonHighlight(1, SetPalette[CurrentSet]);
-  if (LoadCnf() != 0) {
+  if ((newSet && CountCelFiles() != 0) || LoadCnf() != 0) {
     LoadFailed();
     return 1;
   }
@@ -255,7 +257,43 @@ int LoadOtherCnf() {
   if (depth != SceneDepth) SetSceneDepth(depth);
   SetUpPanel();
   LayoutView();
+  NoteUnsaved(false);
   if (ModeFlags & ModeFkiss) StartTickTimer();
+  return 0;
+}
+
+}  // namespace
+
+int LoadOtherCnf() {
+  const std::vector<std::string> names = CnfMenuItems();
+  const std::vector<const char*> items = Pointers(names);
+  int choice = PopupMenu(items.data(), int(items.size()), WidestItem(names, 13));
+  if (choice < 0 || !MayLeave(true)) return 0;
+  CnfName = names[size_t(choice)].substr(1);
+  CnfDirectory.clear();
+  return ReplaceSet(false);
+}
+
+int OpenDroppedFile(const std::string& path) {
+  if (!IsSetFile(path) || !DosExists(path)) {
+    const std::string text = "Not a CNF, LZH or ZIP file: " + DosSplitPath(path).name +
+                             DosSplitPath(path).extension;
+    const char* lines[1] = {text.c_str()};
+    MessageBox(0, 0, 1, lines);
+    return 0;
+  }
+  if (!MayLeave(true)) return 0;
+  const std::string oldWork = ArchiveMode ? WorkDirectory : "";
+  std::string problem;
+  if (LocateSetFile(path, problem) != 0) {
+    const char* lines[1] = {problem.c_str()};
+    MessageBox(0, 0, 1, lines);
+    return 0;
+  }
+  ConsolePrintf(StdOut, "Configuration file '%s'\n", CnfPath().c_str());
+  if (ReplaceSet(true) != 0) return 1;
+  // Only once the new set shows: until then the old one could be needed.
+  if (!oldWork.empty() && oldWork != WorkDirectory) RemoveTree(oldWork);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "sound/sound.h"
 #include "ui/ui.h"
 #include "setdata/names.h"
+#include "setdata/messages.h"
 
 uint8_t CoordinatesSide = 0;
 
@@ -115,8 +116,8 @@ void ShowInfoWindow(int columns, int rows, int cel, const std::string& text, con
   char rect[64], object[32], priority[48], fix[48];
   std::snprintf(rect, sizeof rect, "(%d,%d)-(%d,%d)", left, top, right, bottom);
   std::snprintf(object, sizeof object, "Object  : %4d", ObjectNumberOf(c.object));
-  std::snprintf(priority, sizeof priority, Sjis("優先順位: %4d"), cel);
-  std::snprintf(fix, sizeof fix, Sjis("固定値  : %d/%d"), o.fix - o.fixCount, int(o.fix));
+  std::snprintf(priority, sizeof priority, Message(MsgPriority), cel);
+  std::snprintf(fix, sizeof fix, Message(MsgFixValue), o.fix - o.fixCount, int(o.fix));
   const char* lines[6] = {text.c_str(), word2, rect, object, priority, fix};
   MessageBox(columns, rows, 6, lines);
 }

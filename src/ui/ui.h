@@ -48,6 +48,18 @@ int DragObject(int objectSlot, int celIndex);
 // raises the drop events once the event that opened the window is done.
 void EndDragForWindow();
 
+// ------------------------------------------------------------ unsaved work
+// Objects or palette groups changed by the user since the set was loaded
+// or saved (what FKiSS moves does not count).
+extern bool UnsavedChanges;
+void NoteUnsaved(bool changed);   // and the window title with it
+std::string WindowTitle();
+// Before quitting (or, with `loading`, before another CNF replaces the set):
+// true at once when nothing is unsaved, else the question " Save and quit "
+// / " Quit without saving " / " Cancel "; false means stay.
+bool MayLeave(bool loading);
+bool LeavingAsks();   // whether MayLeave would ask now
+
 // ------------------------------------------------------- panel and menus
 extern uint8_t PanelImage[4 + 105 * 40];   // width, height (16-bit each), pixels
 extern int PanelColour, PanelShadow, SavedPanelColour;
@@ -71,6 +83,10 @@ void ScreenModeMenu();
 void ChangeScreenMode(uint16_t mode);
 void DocumentList();
 int LoadOtherCnf();
+// A file dropped onto the window: a CNF, LZH or ZIP opens as if the program
+// had been started with it (after the question about unsaved work). 1 when
+// loading it failed and the set tables are gone.
+int OpenDroppedFile(const std::string& path);
 void RunEditor();
 
 // ---------------------------------------------------------- object info

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "display/display.h"
 #include "display/scene.h"
+#include "platform/ems.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
 
@@ -153,6 +155,112 @@ TEST(TrueColourCompositor, BaseColoursAndRepeatability) {
   RedrawRect(16, 36, 12, 8);
   EXPECT_EQ(std::vector<uint32_t>(GraphicsMemory32(), GraphicsMemory32() + 640 * 480), first);
   BorderIsRgb = 0;
+}
+
+// Back to front over the base colours, every cel with the formulas, one
+// pixel at a time: what the compositor must give on any scene of palette
+// and 32-bit cels (the panel hidden, nothing scrolled).
+std::vector<uint32_t> PaintTrueColour(int x, int y, int w, int h) {
+  std::vector<uint32_t> out(GraphicsMemory32(), GraphicsMemory32() + 640 * 480);
+  const uint32_t border = BorderPixel();
+  const uint32_t colour0 = uint32_t(ScreenPaletteRgb[0][0]) << 16 | ScreenPaletteRgb[0][1] << 8 |
+                           ScreenPaletteRgb[0][2];
+  for (int py = y; py < y + h; ++py)
+    for (int px = x; px < x + w; ++px) out[size_t(py) * 640 + px] = py < ViewOrigin.y ? border : colour0;
+  auto blend = [](uint32_t under, uint32_t colour, uint32_t a) {
+    uint32_t result = 0;
+    for (int shift : {0, 8, 16})
+      result |= ((colour >> shift & 255) * a + (under >> shift & 255) * (255 - a) + 127) / 255 << shift;
+    return result;
+  };
+  const uint8_t* store = EmmHandleMemory(StoreHandle);
+  for (int i = CelCount - 1; i >= 1; --i) {
+    const CelRecord& cel = CelTable[i];
+    if (!(cel.sets >> CurrentSet & 1) || cel.transparency == 255) continue;
+    const int cx = ObjectTable[cel.object].x[CurrentSet] + cel.xOffset;
+    const int cy = ObjectTable[cel.object].y[CurrentSet] + cel.yOffset;
+    const uint8_t* bytes = store + size_t(cel.storePage) * EmmPageBytes + cel.storeOffset;
+    const long rowBytes = cel.bitsPerPixel == 4 ? (cel.width + 1) / 2 : long(cel.width) * cel.bitsPerPixel / 8;
+    for (int r = 0; r < cel.height; ++r)
+      for (int c = 0; c < cel.width; ++c) {
+        const int px = cx + c, py = cy + r;
+        if (px < x || px >= x + w || py < y || py >= y + h) continue;
+        const uint8_t* row = bytes + r * rowBytes;
+        uint32_t colour, alpha;
+        if (cel.bitsPerPixel == 32) {
+          colour = uint32_t(row[4 * c + 2]) << 16 | row[4 * c + 1] << 8 | row[4 * c];
+          alpha = row[4 * c + 3];
+        } else {
+          const int v = cel.bitsPerPixel == 4 ? (c % 2 ? row[c / 2] & 15 : row[c / 2] >> 4) : row[c];
+          if (v == 0) continue;
+          const uint8_t* rgb = KcfColour(cel.palette, SetPalette[CurrentSet], v);
+          colour = uint32_t(rgb[0]) << 16 | rgb[1] << 8 | rgb[2];
+          alpha = 255;
+        }
+        const uint32_t a = (alpha * (255u - cel.transparency) + 127) / 255;
+        uint32_t& p = out[size_t(py) * 640 + px];
+        p = blend(p, colour, a);
+      }
+  }
+  return out;
+}
+
+TEST(TrueColourCompositor, AgreesWithAPlainPainterOnRandomScenes) {
+  std::mt19937 rng(4242);
+  auto pick = [&](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
+  for (int scene = 0; scene < 30; ++scene) {
+    StartTrueColour();
+    ViewOrigin = {0, int16_t(pick(0, 40))};
+    for (int i = 0; i < 256; ++i)
+      for (int c = 0; c < 3; ++c) ScreenPaletteRgb[i][c] = uint8_t(pick(0, 255));
+    for (int f = 0; f < 4; ++f)
+      for (auto& group : PaletteFileTable[f].colours)
+        for (auto& colour : group)
+          for (auto& c : colour) c = uint8_t(pick(0, 255));
+    SetPalette[CurrentSet] = uint8_t(pick(0, PaletteGroups - 1));
+    const int objects = pick(2, 40);
+    std::vector<int16_t> ox(objects), oy(objects);
+    for (int o = 0; o < objects; ++o) {
+      ox[o] = int16_t(pick(0, 520));
+      oy[o] = int16_t(pick(0, 360));
+    }
+    std::vector<SceneCel> cels = {HiddenPanel()};
+    std::vector<uint8_t> transparency = {0};
+    for (int n = pick(1, 60); n > 0; --n) {
+      SceneCel cel;
+      const int depth = pick(0, 2);
+      cel.bitsPerPixel = uint8_t(depth == 0 ? 4 : depth == 1 ? 8 : 32);
+      cel.width = uint16_t(pick(1, 120));
+      cel.height = uint16_t(pick(1, 120));
+      cel.object = uint16_t(pick(1, objects - 1));
+      cel.palette = uint8_t(pick(0, 3));
+      const int holes = pick(0, 4), glass = pick(0, 4);
+      for (int k = 0; k < cel.width * cel.height; ++k) {
+        if (cel.bitsPerPixel == 32) {
+          const int a = pick(0, 4) < holes ? 0 : pick(0, 4) < glass ? pick(1, 254) : 255;
+          cel.bytes.insert(cel.bytes.end(), {uint8_t(pick(0, 255)), uint8_t(pick(0, 255)),
+                                             uint8_t(pick(0, 255)), uint8_t(a)});
+        } else {
+          cel.bytes.push_back(uint8_t(pick(0, 4) < holes ? 0 : pick(1, cel.bitsPerPixel == 4 ? 15 : 255)));
+        }
+      }
+      if (cel.bitsPerPixel != 32) cel.bytes = PackRows(cel.bitsPerPixel, cel.width, cel.bytes);
+      cels.push_back(cel);
+      transparency.push_back(uint8_t(pick(0, 5) == 0 ? pick(0, 255) : 0));
+    }
+    BuildScene(ox, oy, cels);
+    for (size_t i = 0; i < transparency.size(); ++i) CelTable[i].transparency = transparency[i];
+    for (int r = 0; r < 4; ++r) {
+      const int x = pick(0, 159) * 4, y = pick(0, 479);
+      const int w = pick(1, (640 - x) / 4) * 4, h = pick(1, 480 - y);
+      const std::vector<uint32_t> want = PaintTrueColour(x, y, w, h);
+      RedrawRect(int16_t(x), int16_t(y), int16_t(w), int16_t(h));
+      for (size_t k = 0; k < want.size(); ++k)
+        ASSERT_EQ(GraphicsMemory32()[k] & 0xFFFFFF, want[k])
+            << "scene " << scene << " at " << k % 640 << "," << k / 640 << " for rect " << x << ","
+            << y << " " << w << "x" << h;
+    }
+  }
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ SCRIPT
 
 cd "$out_dir/run" || exit 2
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PUPALO_SCRIPT=$out_dir/run.script \
-  "$binary" "$out_dir/set" > "$out_dir/run/stdout" 2> "$out_dir/run/stderr"
+  "$binary" /nq "$out_dir/set" > "$out_dir/run/stdout" 2> "$out_dir/run/stderr"
 status=$?
 
 failed=0

@@ -9,7 +9,17 @@
 #   run.script        the input script (its snap commands name the pictures)
 #   args              optional: the command-line arguments, one a line; an
 #                     argument naming a file or directory under SOURCE_DIR
-#                     (such as "demo") is passed as that path
+#                     (such as "demo") is passed as that path, and @OUT@ in
+#                     one stands for the output directory
+#   copy              optional: files or directories of SOURCE_DIR, one a
+#                     line, copied into the output directory before the run
+#                     (a set the run may change, such as by saving)
+#   asks              optional, empty: the case is about the question asked
+#                     before unsaved work is left; without it the harness
+#                     passes /nq first, so that quitting never asks
+#   check             optional: a shell script run in the output directory
+#                     after the run (SOURCE_DIR as $1); the case fails when
+#                     it fails
 #   env               optional: NAME=VALUE lines exported for the run; in a
 #                     value, @CASE@ stands for the case directory and @OUT@
 #                     for the output directory
@@ -41,20 +51,6 @@ rm -rf "$out_dir"
 mkdir -p "$out_dir" || exit 2
 out_dir=$(cd "$out_dir" && pwd) || exit 2
 
-# The arguments become the positional parameters, so that one with spaces
-# stays one argument.
-set --
-if [ -f "$case_dir/args" ]; then
-  while IFS= read -r argument || [ -n "$argument" ]; do
-    [ -z "$argument" ] && continue
-    case $argument in
-      /*|-*) ;;
-      *) [ -e "$source_dir/$argument" ] && argument=$source_dir/$argument ;;
-    esac
-    set -- "$@" "$argument"
-  done < "$case_dir/args"
-fi
-
 # Paths go into sed expressions delimited by "|": as a pattern, every
 # character that a basic regular expression treats specially is escaped; as
 # a replacement, "&", "|" and the backslash.
@@ -65,9 +61,36 @@ sed_replacement() {
   printf '%s\n' "$1" | sed 's/[&|\\]/\\&/g'
 }
 
-# The environment of the case is exported in a subshell only.
+if [ -f "$case_dir/copy" ]; then
+  while IFS= read -r item || [ -n "$item" ]; do
+    [ -z "$item" ] && continue
+    cp -R "$source_dir/$item" "$out_dir/" || exit 2
+  done < "$case_dir/copy"
+fi
+
+# The arguments become the positional parameters, so that one with spaces
+# stays one argument.
+set --
+[ -f "$case_dir/asks" ] || set -- /nq
+if [ -f "$case_dir/args" ]; then
+  while IFS= read -r argument || [ -n "$argument" ]; do
+    [ -z "$argument" ] && continue
+    case $argument in
+      *@OUT@*) argument=$(printf '%s\n' "$argument" | sed "s|@OUT@|$(sed_replacement "$out_dir")|g") ;;
+      /*|-*) ;;
+      *) [ -e "$source_dir/$argument" ] && argument=$source_dir/$argument ;;
+    esac
+    set -- "$@" "$argument"
+  done < "$case_dir/args"
+fi
+
+# The environment of the case is exported in a subshell only. The messages
+# are the Japanese ones unless the case says otherwise.
 (
 cd "$out_dir" || exit 2
+LANG=ja_JP.UTF-8
+export LANG
+unset LC_ALL LC_MESSAGES
 if [ -f "$case_dir/env" ]; then
   while IFS= read -r line || [ -n "$line" ]; do
     case $line in
@@ -111,6 +134,12 @@ for stream in stdout stderr; do
     diff "$case_dir/expected-$stream" "$out_dir/$stream.cmp" >&2
   fi
 done
+
+if [ -f "$case_dir/check" ] && ! (cd "$out_dir" && sh "$case_dir/check" "$source_dir") \
+    > "$out_dir/check.log" 2>&1; then
+  fail "check failed:"
+  cat "$out_dir/check.log" >&2
+fi
 
 for expected in "$case_dir"/*.png; do
   [ -f "$expected" ] || continue

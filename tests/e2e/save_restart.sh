@@ -7,8 +7,10 @@
 # With "archive" the copy is opened from a ZIP archive instead: Save writes
 # demo.cnf into the current directory, and the second run, started as the
 # README says (pupalo ./demo.cnf set.zip), must show the saved dressing.
+# With "true-colour" both runs show the set on the true-colour screen
+# (option TC), where the pictures are RGB.
 #
-#   save_restart.sh BINARY SOURCE_DIR OUT_DIR [archive]
+#   save_restart.sh BINARY SOURCE_DIR OUT_DIR [archive | true-colour]
 
 if [ $# -ne 3 ] && [ $# -ne 4 ]; then
   echo "usage: $0 BINARY SOURCE_DIR OUT_DIR [archive]" >&2
@@ -18,6 +20,8 @@ binary=$1
 source_dir=$(cd "$2" && pwd) || exit 2
 out_dir=$3
 mode=${4:-directory}
+depth=
+[ "$mode" = true-colour ] && depth=-tc
 if [ "$mode" = archive ] && ! command -v 7z > /dev/null 2>&1; then
   echo "save_restart: 7z is not installed; skipped"
   exit 77
@@ -73,7 +77,7 @@ run() {
   script=$1
   shift
   (cd "$out_dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PUPALO_SCRIPT=$out_dir/$script \
-    TMP=$out_dir/tmp "$binary" -f "$@" > "$out_dir/$script.stdout" 2> "$out_dir/$script.stderr") ||
+    TMP=$out_dir/tmp "$binary" -f $depth "$@" > "$out_dir/$script.stdout" 2> "$out_dir/$script.stderr") ||
     fail "$script ended with status $?"
 }
 mkdir -p "$out_dir/tmp" || exit 2
@@ -104,5 +108,5 @@ run restart.script "$out_dir/set"
 cmp -s "$out_dir/saved.png" "$out_dir/restarted.png" ||
   fail "the restarted set differs from the saved one ($out_dir/saved.png, $out_dir/restarted.png)"
 
-[ "$failed" -eq 0 ] && echo "save_restart: passed"
+[ "$failed" -eq 0 ] && echo "save_restart${depth:+ (true colour)}: passed"
 exit "$failed"

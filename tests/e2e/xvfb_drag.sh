@@ -1,7 +1,8 @@
 #!/bin/sh
 # The real window under a virtual X server: xdotool drags an object of a set
 # with the mouse and back again, F12 writes the screen before and after,
-# ESC closes the viewer through its normal closing sequence.
+# ESC closes the viewer through its normal closing sequence (/nq: without
+# asking about the dragged object).
 #
 #   xvfb_drag.sh BINARY SET OUT_DIR [FROM_X FROM_Y TO_X TO_Y]
 #
@@ -101,13 +102,13 @@ done
 
 mkdir -p pictures || exit 2
 XDG_PICTURES_DIR=$out_dir/pictures PUPALO_SCALE=1 SDL_AUDIODRIVER=dummy \
-  "$binary" "$set_path" > stdout 2> stderr &
+  "$binary" /nq "$set_path" > stdout 2> stderr &
 viewer_pid=$!
 
 window=
 tries=0
 while [ -z "$window" ]; do
-  window=$(xdotool search --onlyvisible --name '^Pupaloo$' 2> /dev/null | head -n 1)
+  window=$(xdotool search --onlyvisible --name ' - Pupaloo$' 2> /dev/null | head -n 1)
   tries=$((tries + 1))
   if [ -z "$window" ] && [ "$tries" -gt 100 ]; then
     echo "xvfb_drag: the window did not appear" >&2
@@ -117,6 +118,7 @@ while [ -z "$window" ]; do
   [ -z "$window" ] && sleep 0.1
 done
 sleep 1
+title_before=$(xdotool getwindowname "$window" 2> /dev/null)
 
 press_key() {
   xdotool key --window "$window" "$1"
@@ -163,6 +165,16 @@ take_picture
 # For a moment the title names the picture.
 title_after_f12=$(xdotool getwindowname "$window" 2> /dev/null)
 drag absolute "$from_x" "$from_y" "$to_x" "$to_y"
+# The set is named in the title, with the mark of unsaved work after the
+# drag, once the note of the first F12 has gone.
+tries=0
+while :; do
+  title_after_drag=$(xdotool getwindowname "$window" 2> /dev/null)
+  case $title_after_drag in Snapshot*) ;; *) break ;; esac
+  tries=$((tries + 1))
+  [ "$tries" -gt 40 ] && break
+  sleep 0.1
+done
 take_picture
 
 # The window against the picture F12 just wrote. The cursor is no
@@ -281,6 +293,16 @@ elif ! grep -qF "Snapshot written: $shots/pupalo001.png" stdout; then
   echo "xvfb_drag: the name of the first picture was not printed ($out_dir/stdout)" >&2
   failed=1
 fi
+case $title_before in
+  *" - Pupaloo") ;;
+  *) echo "xvfb_drag: the title did not name the set: '$title_before'" >&2
+     failed=1 ;;
+esac
+case $title_after_drag in
+  "*$title_before") ;;
+  *) echo "xvfb_drag: the title after the drag is '$title_after_drag', not '*$title_before'" >&2
+     failed=1 ;;
+esac
 case $title_after_f12 in
   *"$shots/pupalo001.png"*) ;;
   *) echo "xvfb_drag: the title did not name the picture after F12: '$title_after_f12'" >&2

@@ -58,7 +58,7 @@ run_script() {
   shift
   printf '%s\n' "wait 100" "$@" "wait 20" "snap $name.png" "quit" > "expected/$name.script"
   (cd expected && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PUPALO_SCRIPT=$name.script \
-    "$binary" "$set_path" > "$name.stdout" 2> "$name.stderr") || fail "the scripted run $name failed"
+    "$binary" /nq "$set_path" > "$name.stdout" 2> "$name.stderr") || fail "the scripted run $name failed"
 }
 run_script keypad "move 300 300" "wait 20" "hold shift" "key 1" "free shift" "key 1"
 run_script resized "move 105 105"
@@ -97,12 +97,12 @@ done
 # start_viewer SCALE: the viewer in a window; sets $window.
 start_viewer() {
   XDG_PICTURES_DIR=$out_dir/pictures PUPALO_SCALE=$1 SDL_AUDIODRIVER=dummy \
-    "$binary" "$set_path" > "stdout-$1" 2> "stderr-$1" &
+    "$binary" /nq "$set_path" > "stdout-$1" 2> "stderr-$1" &
   viewer_pid=$!
   window=
   tries=0
   while [ -z "$window" ]; do
-    window=$(xdotool search --onlyvisible --name '^Pupaloo$' 2> /dev/null | head -n 1)
+    window=$(xdotool search --onlyvisible --name ' - Pupaloo$' 2> /dev/null | head -n 1)
     tries=$((tries + 1))
     [ -z "$window" ] && [ "$tries" -gt 100 ] && { cat "stderr-$1" >&2; echo "xvfb_window: no window" >&2; exit 1; }
     [ -z "$window" ] && sleep 0.1

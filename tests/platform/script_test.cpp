@@ -9,6 +9,7 @@
 
 #include "platform/common/vm.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "platform/fake/fake.h"
 #include "platform/pc98.h"
 #include "support/test_support.h"
@@ -60,7 +61,7 @@ TEST_F(ScriptTest, BadLineRefusesTheScriptNamingItsLine) {
       "jump 3",   "wait",        "wait -1",   "wait soon", "move 10",   "move 1 2 3",
       "move a b", "press middle", "release",  "key",       "key F1",    "key ab",
       "key CTRL-1", "hold ctrl", "free",      "snap",      "seed x",    "seed -2",
-      "quit now",
+      "quit now", "wheel",       "wheel left", "drop",      "drop a b",
   };
   for (const char* bad : badLines) {
     SCOPED_TRACE(bad);
@@ -82,6 +83,22 @@ TEST_F(ScriptTest, KeysArriveAsTheProgramsCharacterCodes) {
   const int expected[] = {'a', 27, 8, 9, 13, 32, 11, 10, 1, 26, '#', '7'};
   for (int code : expected) EXPECT_EQ(ReadKey(), code);
   EXPECT_TRUE(VmKeyBufferEmpty());
+
+  ASSERT_TRUE(Load("key HOME\nkey end\nwheel up\nwheel DOWN\n"));
+  Turns(4);
+  for (int code : {KeyHomeCode, KeyEndCode, WheelUpCode, WheelDownCode}) EXPECT_EQ(ReadKey(), code);
+}
+
+TEST_F(ScriptTest, DropHandsOverFilesRelativeToTheScriptsFolder) {
+  ASSERT_TRUE(Load("drop set.lzh\ndrop /tmp/other.cnf\n"));
+  std::string path;
+  EXPECT_FALSE(MachineTakeDroppedFile(path));
+  Turns(2);
+  ASSERT_TRUE(MachineTakeDroppedFile(path));
+  EXPECT_EQ(path, dir + "set.lzh");
+  ASSERT_TRUE(MachineTakeDroppedFile(path));
+  EXPECT_EQ(path, "/tmp/other.cnf");
+  EXPECT_FALSE(MachineTakeDroppedFile(path));
 }
 
 TEST_F(ScriptTest, WaitPassesInStepsAndEveryOtherCommandTakesOneTurn) {

@@ -5,6 +5,7 @@
 
 #include "platform/memory.h"
 #include "set_fixture.h"
+#include "setdata/messages.h"
 
 namespace {
 class CelReaderTest : public SetTest {
@@ -136,7 +137,7 @@ TEST_F(CelReaderTest, LargeCelsWidenThePlayArea) {
   ASSERT_EQ(Read(1, "wide.cel"), 0);
   EXPECT_EQ(SetWidth, 600);
   EXPECT_EQ(SetHeight, 320);
-  std::string message = std::string(Sjis("セルのファイルが大きすぎます。画面を広げます。"));
+  std::string message = std::string(Message(MsgCelTooLarge));
   EXPECT_EQ(Err(), "kiss.cnf(0): " + message + "\n");
   Write("huge.cel", SolidCel(8, 1700, 700, 1));
   ASSERT_EQ(Read(2, "huge.cel"), 0);

@@ -5,6 +5,7 @@
 
 #include "set_fixture.h"
 #include "startup/startup.h"
+#include "setdata/messages.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(HostileSetTest, CelsClaimingSixtyFiveThousandSquared) {
   for (const Bytes& claim : claims) {
     Write("huge.cel", claim);
     EXPECT_EQ(Run("%pal.kcf\n#0 a.cel\n#1 huge.cel\n"), 1);
-    const std::string widened = Sjis("セルのファイルが大きすぎます。画面を広げます。");
+    const std::string widened = Message(MsgCelTooLarge);
     EXPECT_EQ(Err(), "kiss.cnf(3): " + widened + "\nkiss.cnf(3): " + widened +
                          "\nEMS not enough\n\a\n");
   }
@@ -170,6 +171,47 @@ TEST_F(HostileSetTest, OverlongAndBinaryLines) {
     EXPECT_EQ(Run(c.cnf), c.status) << c.what;
     std::string err = Err();
     EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err.substr(0, 300);
+  }
+}
+// The later cel and palette formats pushed past their ends: each gives its
+// message, and the set loads (with what could be read) unless the store
+// cannot hold it; 32-bit cels and colours past one palette take the
+// true-colour screen, ten groups of sixteen colours do not.
+TEST_F(HostileSetTest, TrueColourCelsAndPalettesPastTheirLimits) {
+  Bytes colours257, groups11;
+  for (int i = 0; i < 257 * 3; ++i) colours257.push_back(uint8_t(i));
+  for (int i = 0; i < 11 * 16 * 3; ++i) groups11.push_back(uint8_t(i * 7));
+  const std::string widened = Sjis("セルのファイルが大きすぎます。画面を広げます。");
+  struct Case {
+    const char* what;
+    const char* file;
+    Bytes bytes;
+    int status;
+    std::string err;
+    int depth;   // of the screen the set is shown on
+  } cases[] = {
+      {"a 32-bit cel of 65535 x 65535", "huge.cel", KissCel(32, 65535, 65535, 0, 0, Bytes(64, 0xFF)), 1,
+       "kiss.cnf(3): " + widened + "\nkiss.cnf(3): " + widened + "\nEMS not enough\n\a\n", 0},
+      {"a 32-bit cel with mark 33", "mark.cel", KissCel(32, 2, 2, 0, 0, Bytes(16, 0x80), 33), 0, "", 32},
+      {"a 32-bit cel one pixel and a byte short", "short.cel", KissCel(32, 3, 2, 0, 0, Bytes(19, 0xFF)), 0,
+       "kiss.cnf(3): Cel file too short\n", 32},
+      {"a palette of 257 colours", "many.kcf", KissPalette(24, 257, 1, colours257), 0,
+       "kiss.cnf(2): Too many colors in palette file\n", 32},
+      {"a palette of 11 groups", "groups.kcf", KissPalette(24, 16, 11, groups11), 0,
+       "kiss.cnf(2): Palette file has 11 groups; only 10 are used\n", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(c.file, c.bytes);
+    const std::string name = c.file;
+    const bool palette = name.ends_with(".kcf");
+    const std::string cnf = palette ? "%pal.kcf\n%" + name + "\n#0 a.cel *1\n#1 a.cel\n$0 0,0 10,10\n"
+                                    : "%pal.kcf\n#0 a.cel\n#1 " + name + "\n$0 0,0 10,10\n";
+    EXPECT_EQ(Run(cnf), c.status);
+    EXPECT_EQ(Err(), c.err);
+    if (c.status != 0) continue;
+    EXPECT_NE(Out().find("Used Cells  : 2\n"), std::string::npos) << Out();
+    EXPECT_EQ(SceneDepth, c.depth);
   }
 }
 }  // namespace

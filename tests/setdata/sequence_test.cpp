@@ -98,4 +98,30 @@ TEST_F(SequenceTest, FromTheCommandLine) {
   else
     unsetenv("XDG_CONFIG_HOME");
 }
+// The screen is chosen from what the set holds: translucency from a tag or
+// from a transparent() anywhere in the script (here in an alarm that never
+// fires) takes the true-colour screen; a script that only asks for
+// translucency does not.
+TEST_F(SequenceTest, TheScreenDepthFollowsWhatTheSetCanShow) {
+  struct Case {
+    const char* what;
+    std::string lines;
+    int depth;
+  } cases[] = {
+      {"palette cels only", "", 8},
+      {"a tagged cel", "#2 a.cel ;%t100\n", 32},
+      {"transparent() in an alarm that never fires",
+       ";@EventHandler\n;@alarm(7) transparent(#1,50)\n", 32},
+      {"lettransparent() only", ";@EventHandler\n;@begin() lettransparent(V,#1)\n", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    Write("kiss.cnf", "(640,400)\n%pal.kcf\n#0 a.cel\n#1 a.cel :0 1\n$0 0,0 5,5\n" + c.lines);
+    FakeRequestQuit();
+    EXPECT_EQ(MainSequenceOnSet(dir_, "kiss.cnf"), 0);
+    EXPECT_EQ(Err(), "");
+    EXPECT_EQ(SceneDepth, c.depth);
+  }
+}
 }  // namespace

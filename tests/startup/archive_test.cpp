@@ -1,4 +1,7 @@
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <algorithm>
 
@@ -135,6 +138,35 @@ TEST_F(ArchiveTest, AnArchiveThatCannotBeDeletedIsUnpackedOnce) {
   UnpackNestedArchives();
   std::string out = ConsoleCaptured(StdOut);
   EXPECT_EQ(std::count(out.begin(), out.end(), '>'), 1) << out;
+}
+
+// An archiver that fails: what it printed stays off the terminal, and its
+// last lines come with the message.
+TEST_F(StartupTest, AFailingArchiversLastLinesComeWithTheMessage) {
+  const std::string bin = NewDir(), tmp = NewDir(), src = NewDir();
+  WriteFile(bin + "7z", "#!/bin/sh\nfor n in 1 2 3 4 5 6 7 8; do echo \"said $n\"; done\nexit 2\n");
+  chmod((bin + "7z").c_str(), 0755);
+  SetEnv("PATH", bin.substr(0, bin.size() - 1) + ":/usr/bin:/bin");
+  SetEnv("TMP", tmp);
+  WriteFile(src + "doll.lzh", "not really");
+  ConsoleCapture(true);
+  std::fflush(stdout);
+  const int saved = dup(1);
+  const std::string out = tmp + "stdout";
+  FILE* file = std::fopen(out.c_str(), "w");
+  dup2(fileno(file), 1);
+  Run({"/a0", src + "doll.lzh"});
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  std::fclose(file);
+  const std::string message = ConsoleCaptured(StdErr);
+  EXPECT_EQ(ReadFile(out), "") << "the archiver's own words reached the terminal";
+  EXPECT_NE(message.find("7z could not unpack " + src + "doll.lzh (status 2):\nsaid 3\n"),
+            std::string::npos) << message;
+  EXPECT_NE(message.find("said 8\n"), std::string::npos) << message;
+  EXPECT_EQ(message.find("said 2"), std::string::npos) << message;
+  RemoveTree(WorkDirectory);
 }
 
 TEST(RemoveTreeTest, LinksAreDeletedNotFollowed) {

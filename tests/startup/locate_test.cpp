@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "startup/startup_fixture.h"
+#include "setdata/messages.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(WorkDirectoryTest, AfterNineRaisesTheLastNameIsTriedAndFailsCleanly) {
   EXPECT_FALSE(Run({"/a0", archive_}));
   EXPECT_EQ(StopStatus, 1);
   EXPECT_EQ(ConsoleCaptured(StdErr),
-            std::string(Sjis("テンポラリディレクトリの作成に失敗しました。\t")) + "'" + tmp + "ZAROVE$9'");
+            std::string(Message(MsgTemporaryDirectory)) + "'" + tmp + "ZAROVE$9'");
 }
 
 TEST_F(WorkDirectoryTest, PrefixComesFromOptionWThenTmpTempTmpdir) {
@@ -155,7 +156,7 @@ TEST_F(WorkDirectoryTest, NoArchiverOnPathStopsWithStatusOne) {
   SetEnv("PATH", NewDir());
   EXPECT_FALSE(Run({archive_}));
   EXPECT_EQ(StopStatus, 1);
-  EXPECT_EQ(ConsoleCaptured(StdErr), Sjis("7z,lhasa,lha のどれかにパスを通して下さい。"));
+  EXPECT_EQ(ConsoleCaptured(StdErr), Message(MsgNoArchiver));
   EXPECT_TRUE(DosDirectoryExists(WorkDirectory)) << "made, and removed at exit";
 
   // Option A names a row without looking for it.

@@ -123,7 +123,10 @@ TEST_F(OptionsTest, WithoutXdgTheUserFileIsUnderHome) {
 TEST_F(OptionsTest, UsageStopsWithStatusZeroBeforeAnyFileArgument) {
   std::string tmp = NewDir();
   SetEnv("TMP", tmp);
-  for (const char* option : {"/?", "-H"}) {
+  SetEnv("LC_ALL", std::nullopt);
+  SetEnv("LC_MESSAGES", std::nullopt);
+  SetEnv("LANG", "ja_JP.UTF-8");
+  for (const char* option : {"/?", "-H", "--help"}) {
     ResetAll();
     ConsoleCapture(true);
     EXPECT_FALSE(Run({"doll.lzh", option})) << option;
@@ -137,10 +140,25 @@ TEST_F(OptionsTest, UsageStopsWithStatusZeroBeforeAnyFileArgument) {
     EXPECT_NE(out.find("\n     0:  640 x 400  24.8kHz \n     1:  640 x 400  31.5kHz\n"
                        "     2:  640 x 480  31.5kHz\n"),
               std::string::npos);
-    size_t lines = 0;
-    for (char c : out) lines += c == '\n';
-    EXPECT_EQ(lines, 1u + 1 + 16 + 3);
+    EXPECT_EQ(ConsoleCaptured(StdErr), "") << option;
   }
+}
+
+// In English the usage text names every option the program takes.
+TEST_F(OptionsTest, EnglishUsageListsEveryOption) {
+  SetEnv("LC_ALL", std::nullopt);
+  SetEnv("LC_MESSAGES", std::nullopt);
+  SetEnv("LANG", "C");
+  ConsoleCapture(true);
+  EXPECT_FALSE(Run({"/?"}));
+  std::string out = ConsoleCaptured(StdOut);
+  EXPECT_NE(out.find(" /l\t scrolling needs the left button held\n"), std::string::npos) << out;
+  for (const char* name : {"/l", "/r<n>", "/s\t", "/t\t", "/a<n>", "/o<s>", "/w<s>", "/se", "/f\t",
+                           "/fl<n>", "/tc", "/pcm=", "/wav=", "/?", "/h", "--help", "/m=<n>", "/x",
+                           "/d", "/nq", "/editor=", "/wss=", "/unpack=", "/nest=", "/c,", "/ml",
+                           "/mm", "/mh", "/ms"})
+    EXPECT_NE(out.find(name), std::string::npos) << name;
+  for (char c : out) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "all English";
 }
 
 TEST_F(OptionsTest, SlashBeginsAPathWhenTheArgumentExists) {

@@ -24,6 +24,8 @@ class MainLoopTest : public ::testing::Test {
     SetCount = 3;
     scene::AddSolidCel(1, 50, 50, 9);
     for (int s = 0; s < 3; ++s) scene::PlaceObject(1, s, 200, 140);
+    // The question before unsaved work is left has tests of its own.
+    ModeFlags |= ModeNoQuestion;
   }
   void TearDown() override {
     MouseStop();
@@ -156,6 +158,87 @@ TEST_F(MainLoopTest, RaisesLayoutSwitchAndEndEvents) {
   FkissRelease();
   EXPECT_TRUE(EndedByEsc());
   EXPECT_EQ(events, "initialize\nbegin\nset 0\ncol 0\nset 1\ncol 4\nend\n");
+}
+
+// The question before unsaved work is left. After the drag by (+10, +5)
+// the pointer stands at (330, 205); the menu opens there with the pointer
+// on its first row (" Save and quit "), the rows 16 lines apart.
+class QuestionTest : public MainLoopTest {
+ protected:
+  void Ask(const std::string& answers) {
+    Start("move 320 200\npress left\nwait 8\nmove 330 205\nwait 8\nrelease left\nwait 8\n" +
+          answers);
+    ModeFlags = uint16_t(ModeFlags & ~ModeNoQuestion);
+    RunMainLoop();
+  }
+};
+
+TEST_F(QuestionTest, CancelKeepsTheViewerRunningAndQuitWithoutSavingEnds) {
+  // Cancel (third row), switch to set 1, ESC again: the menu now opens at
+  // (327, 240) with the pointer at (324, 240); its second row quits.
+  Ask("key ESC\nwait 8\nmove 327 240\nwait 8\npress left\nwait 8\nrelease left\nwait 8\n"
+      "key 1\nwait 8\nkey ESC\nwait 8\nmove 324 258\nwait 8\npress left\nwait 8\n"
+      "release left\nwait 8\n");
+  EXPECT_TRUE(EndedByEsc());
+  EXPECT_EQ(CurrentSet, 1);
+  EXPECT_TRUE(UnsavedChanges);
+}
+
+TEST_F(QuestionTest, TheRightButtonCancelsAndAClosedWindowAsksToo) {
+  // A right click cancels the ESC; closing the window asks at (327, 205),
+  // and its "Cancel" keeps the viewer running too.
+  Ask("key ESC\nwait 8\npress right\nwait 8\nrelease right\nwait 8\n"
+      "quit\nwait 8\nmove 324 240\nwait 8\npress left\nwait 8\nrelease left\nwait 8\n"
+      "key 2\nwait 8\nkey ESC\nwait 8\nmove 321 258\nwait 8\npress left\nwait 8\n"
+      "release left\nwait 8\n");
+  EXPECT_EQ(CurrentSet, 2);
+  EXPECT_TRUE(EndedByEsc());
+}
+
+TEST_F(QuestionTest, AFailedSaveIsShownAndTheViewerStays) {
+  // The scene has no CNF to write: " Save and quit " fails, its message
+  // box closes with a click, and the viewer is still there for ESC.
+  Ask("key ESC\nwait 8\npress left\nwait 8\nrelease left\nwait 8\npress left\nwait 8\n"
+      "release left\nwait 8\nkey 1\nwait 8\nkey ESC\nwait 8\nmove 327 222\nwait 8\n"
+      "press left\nwait 8\nrelease left\nwait 8\n");
+  EXPECT_TRUE(EndedByEsc());
+  EXPECT_EQ(CurrentSet, 1);
+}
+
+TEST_F(QuestionTest, NothingChangedOrOptionNqAsksNothing) {
+  Start("key ESC\n");
+  ModeFlags = uint16_t(ModeFlags & ~ModeNoQuestion);
+  RunMainLoop();
+  EXPECT_TRUE(EndedByEsc());
+  EXPECT_FALSE(UnsavedChanges);
+
+  Start("move 320 200\npress left\nwait 8\nmove 330 205\nwait 8\nrelease left\nwait 8\n"
+        "key ESC\n");
+  RunMainLoop();
+  EXPECT_TRUE(EndedByEsc());
+  EXPECT_TRUE(UnsavedChanges);
+}
+
+TEST(WindowTitleTest, NamesTheSetItsArchiveAndUnsavedWork) {
+  struct Case { const char* archives; bool unsaved; const char* title; };
+  const Case cases[] = {
+      {"", false, "LUCCA.CNF - Pupaloo"},
+      {"", true, "*LUCCA.CNF - Pupaloo"},
+      {"lucca.lzh", true, "*LUCCA.CNF [lucca.lzh] - Pupaloo"},
+      {"a.lzh, b.zip", false, "LUCCA.CNF [a.lzh, b.zip] - Pupaloo"},
+  };
+  for (const Case& c : cases) {
+    FakeReset();
+    ModeFlags = InitialModeFlags;
+    CnfName = "LUCCA.CNF";
+    ArchiveNames = c.archives;
+    ArchiveMode = *c.archives != 0;
+    NoteUnsaved(c.unsaved);
+    EXPECT_EQ(FakeTitle(), c.title);
+  }
+  ArchiveNames.clear();
+  ArchiveMode = false;
+  NoteUnsaved(false);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/fake/fake.h"
 #include "platform/pc98.h"
 #include "ui/scene_fixture.h"
@@ -186,9 +188,39 @@ TEST(CursorShapes, FollowTheDrawing) {
   for (int i = 14 * 16; i < 256; ++i) EXPECT_EQ(GrabHandMask[i], 0xFF);
 }
 
+// Entries 255 and 0 while they stand out, else the nearest to white and to
+// black; the threshold is 75% and 25% grey in lightness.
+TEST_F(MouseTest, CursorColoursStandOutOnAnyPalette) {
+  struct Case { uint8_t last[3], first[3]; uint8_t body, outline; };
+  const Case cases[] = {
+      {{255, 255, 255}, {0, 0, 0}, 255, 0},
+      {{200, 200, 200}, {60, 60, 60}, 255, 0},      // just inside both limits
+      {{180, 180, 180}, {0, 0, 0}, 7, 0},           // 255 too dark: the whitest entry
+      {{255, 255, 255}, {240, 224, 208}, 255, 9},   // 0 too light: the blackest entry
+      {{16, 16, 24}, {200, 200, 200}, 7, 9},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 256; ++i) {
+      ScreenPaletteRgb[i][0] = ScreenPaletteRgb[i][1] = ScreenPaletteRgb[i][2] = 128;
+    }
+    std::memset(ScreenPaletteRgb[7], 250, 3);
+    std::memset(ScreenPaletteRgb[9], 10, 3);
+    std::memcpy(ScreenPaletteRgb[255], c.last, 3);
+    std::memcpy(ScreenPaletteRgb[0], c.first, 3);
+    uint8_t body = 0, outline = 0;
+    CursorColours(body, outline);
+    EXPECT_EQ(body, c.body) << int(c.last[0]);
+    EXPECT_EQ(outline, c.outline) << int(c.first[0]);
+  }
+}
+
 TEST_F(MouseTest, NewShapeIsDrawnInPlaceOnlyWhileShown) {
   ScreenWidth = 640;
   ScreenHeight = 400;
+  // Entry 255 white and entry 0 black, as the main loop has them: the
+  // cursor is drawn with those very entries.
+  std::memset(ScreenPaletteRgb[255], 255, 3);
+  std::memset(ScreenPaletteRgb[0], 0, 3);
   for (int y = 100; y < 116; ++y)
     for (int x = 100; x < 116; ++x) ScreenImage[y * 640 + x] = 7;
   SetCursorShape(OpenHandMask, OpenHandImage);

@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,14 @@ namespace {
 
 bool capturing = false;
 std::string captured[2];
+// The end of what went to the error stream, as the terminal got it.
+constexpr size_t ErrorTailBytes = 2000;
+std::string errorTail;
+
+void KeepErrorText(const std::string& text) {
+  errorTail += text;
+  if (errorTail.size() > ErrorTailBytes) errorTail.erase(0, errorTail.size() - ErrorTailBytes);
+}
 
 std::string Convert(const char* to, const char* from, const std::string& text) {
   iconv_t cd = iconv_open(to, from);
@@ -74,10 +83,14 @@ void ConsoleWrite(ConsoleStream stream, const char* text) {
   FILE* out = stream == StdErr ? stderr : stdout;
   // Keep the two streams in the order the program wrote them.
   std::fflush(stream == StdErr ? stdout : stderr);
-  if (AllAscii(text) || TerminalIsShiftJis())
+  if (AllAscii(text) || TerminalIsShiftJis()) {
     std::fputs(text, out);
-  else
-    std::fputs(Convert("UTF-8", "CP932", text).c_str(), out);
+    if (stream == StdErr) KeepErrorText(AllAscii(text) ? text : Convert("UTF-8", "CP932", text));
+  } else {
+    std::string converted = Convert("UTF-8", "CP932", text);
+    std::fputs(converted.c_str(), out);
+    if (stream == StdErr) KeepErrorText(converted);
+  }
   std::fflush(out);
 }
 
@@ -107,6 +120,27 @@ const char* Sjis(const char* utf8) {
 }
 
 std::string SjisToUtf8(const std::string& sjis) { return Convert("UTF-8", "CP932", sjis); }
+
+// Readable as plain lines: the bell, carriage returns and the cursor
+// controls that tidy up the terminal are left out.
+std::string ConsoleErrorText() {
+  std::string text;
+  for (size_t i = 0; i < errorTail.size(); ++i) {
+    char c = errorTail[i];
+    if (c == '\x1b') {
+      ++i;
+      if (i < errorTail.size() && errorTail[i] == '[')
+        while (i + 1 < errorTail.size() && !std::isalpha(static_cast<unsigned char>(errorTail[i + 1]))) ++i;
+      ++i;
+      continue;
+    }
+    if (c == '\a' || c == '\r') continue;
+    text += c;
+  }
+  size_t start = text.find_first_not_of('\n');
+  size_t end = text.find_last_not_of('\n');
+  return start == std::string::npos ? "" : text.substr(start, end - start + 1);
+}
 
 void ConsoleCapture(bool on) {
   capturing = on;

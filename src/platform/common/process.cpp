@@ -64,7 +64,7 @@ int WatchHelper(pid_t pid, bool (*keepGoing)()) {
 // business: the keys keep their meaning for the program, and a signal that
 // ends the program ends the helper first.
 int SpawnAndWait(const char* file, char* const argv[], bool searchPath, ChildKind kind,
-                 bool (*keepGoing)() = nullptr) {
+                 bool (*keepGoing)() = nullptr, int outputFd = -1) {
   // Lets the window follow the display switch the program made for the child.
   MachinePoll();
   struct sigaction ignore {}, oldInt {}, oldQuit {};
@@ -87,6 +87,11 @@ int SpawnAndWait(const char* file, char* const argv[], bool searchPath, ChildKin
       signal(SIGQUIT, SIG_DFL);
     }
     VmRestoreSignals(previous);
+    if (outputFd >= 0) {
+      dup2(outputFd, 1);
+      dup2(outputFd, 2);
+      close(outputFd);
+    }
     if (searchPath)
       execvp(file, argv);
     else
@@ -116,12 +121,12 @@ int SpawnAndWait(const char* file, char* const argv[], bool searchPath, ChildKin
 }
 
 int RunArgv(const std::string& path, std::vector<std::string> words, ChildKind kind,
-            bool (*keepGoing)() = nullptr) {
+            bool (*keepGoing)() = nullptr, int outputFd = -1) {
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   return SpawnAndWait(path.c_str(), argv.data(), path.find('/') == std::string::npos, kind,
-                      keepGoing);
+                      keepGoing, outputFd);
 }
 
 std::string TemporaryDirectory() {
@@ -130,6 +135,35 @@ std::string TemporaryDirectory() {
     if (value && *value) return value;
   }
   return "/tmp";
+}
+
+// A file without a name for what a helper prints: it can grow as long as
+// the helper likes without anyone reading it while it runs.
+int OutputFile() {
+  std::string directory = TemporaryDirectory();
+  int fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = directory + "/pupalo-outXXXXXX";
+  fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(name.c_str());
+  return fd;
+}
+
+// The last `lines` lines of the file, without the line end after the last.
+std::string LastLines(int fd, int lines) {
+  constexpr off_t Tail = 4096;
+  off_t size = lseek(fd, 0, SEEK_END);
+  if (size <= 0) return "";
+  off_t from = size > Tail ? size - Tail : 0;
+  std::string text(size_t(size - from), '\0');
+  ssize_t got = pread(fd, text.data(), text.size(), from);
+  text.resize(got > 0 ? size_t(got) : 0);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  size_t start = text.size();
+  for (int n = 0; n < lines && start != std::string::npos && start > 0; ++n)
+    start = text.rfind('\n', start - 1);
+  return start == std::string::npos || start >= text.size() ? text : text.substr(start + 1);
 }
 
 // The batch file as DOS reads text (CR LF as LF, ending at a Ctrl-Z), or
@@ -243,7 +277,13 @@ int DosRunBatch(const std::string& path, const std::vector<std::string>& words) 
 
 // "exec" makes the helper the child itself, so that ending the child ends
 // the archiver and not only the interpreter that started it.
-int DosRunHelper(const std::string& commandLine, bool (*keepGoing)()) {
+int DosRunHelper(const std::string& commandLine, bool (*keepGoing)(), std::string* lastLines) {
   std::string shell = DosCommandInterpreter();
-  return RunArgv(shell, {shell, "-c", "exec " + commandLine}, HelperChild, keepGoing);
+  int fd = lastLines ? OutputFile() : -1;
+  int status = RunArgv(shell, {shell, "-c", "exec " + commandLine}, HelperChild, keepGoing, fd);
+  if (fd >= 0) {
+    *lastLines = LastLines(fd, HelperLastLines);
+    close(fd);
+  }
+  return status;
 }

@@ -21,13 +21,13 @@
 namespace {
 
 enum ScriptVerb { VerbWait, VerbMove, VerbPress, VerbRelease, VerbKey, VerbHold, VerbFree,
-                  VerbSnap, VerbSeed, VerbQuit };
+                  VerbSnap, VerbSeed, VerbQuit, VerbWheel, VerbDrop };
 
 struct ScriptCommand {
   ScriptVerb verb = VerbQuit;
   int64_t first = 0;    // ms, x, button (0 left, 1 right), key code, held key, seed
   int64_t second = 0;   // y
-  std::string file;     // snap
+  std::string file;     // snap, drop (made relative to the script's folder)
   int line = 0;
 };
 
@@ -50,6 +50,7 @@ struct KeyName {
 };
 const KeyName KeyNameTable[] = {
     {"ESC", 27}, {"BS", 8}, {"TAB", 9}, {"ENTER", 13}, {"SPACE", 32}, {"UP", 11}, {"DOWN", 10},
+    {"HOME", KeyHomeCode}, {"END", KeyEndCode},
 };
 
 bool SameWord(const std::string& a, const char* b) {
@@ -143,9 +144,17 @@ bool ParseCommand(const std::vector<std::string>& words, ScriptCommand& command,
       else ok = false;
     }
     if (!ok) error = "the key to hold is shift, rollup or rolldown";
-  } else if (SameWord(verb, "snap")) {
-    command.verb = VerbSnap;
+  } else if (SameWord(verb, "snap") || SameWord(verb, "drop")) {
+    command.verb = SameWord(verb, "snap") ? VerbSnap : VerbDrop;
     if (words.size() >= 2) command.file = words[1];
+  } else if (SameWord(verb, "wheel")) {
+    command.verb = VerbWheel;
+    if (words.size() >= 2) {
+      if (SameWord(words[1], "up")) command.first = WheelUpCode;
+      else if (SameWord(words[1], "down")) command.first = WheelDownCode;
+      else ok = false;
+    }
+    if (!ok) error = "the wheel turns up or down";
   } else if (SameWord(verb, "seed")) {
     command.verb = VerbSeed;
     ok = words.size() < 2 || ParseNumber(words[1], 0, 4294967295LL, command.first);
@@ -201,7 +210,11 @@ void RunCommand(const ScriptCommand& command) {
       VmMouseButtons(ScriptLeftHeld, ScriptRightHeld);
       break;
     case VerbKey:
+    case VerbWheel:
       VmKeyPush(int(command.first));
+      break;
+    case VerbDrop:
+      VmDropFile(command.file);
       break;
     case VerbHold:
     case VerbFree:
@@ -247,6 +260,10 @@ bool ScriptLoad(const std::string& path) {
     if (!ParseCommand(words, command, error)) {
       ConsolePrintf(StdErr, "%s(%d): %s\n", path.c_str(), number, error.c_str());
       return false;
+    }
+    if (command.verb == VerbDrop && command.file[0] != '/') {
+      size_t slash = path.rfind('/');
+      if (slash != std::string::npos) command.file = path.substr(0, slash + 1) + command.file;
     }
     commands.push_back(command);
   }

@@ -14,7 +14,12 @@ void VmMouseButtons(bool left, bool right);
 void VmKeyPush(int code);
 // Key states for the key-state sense: 1 ROLL UP, 2 ROLL DOWN, 3 SHIFT.
 void VmKeyHold(int which, bool held);
+// A close of the window or the script's quit (MachineSetCloseAsks decides
+// what it becomes); VmEndProgram ends the program whatever it would ask.
 void VmRequestQuit();
+void VmEndProgram();
+// A file dropped onto the window (MachineTakeDroppedFile hands it over).
+void VmDropFile(const std::string& path);
 bool VmQuitRequested();
 bool VmKeyBufferEmpty();
 // The program's pointer as it last told us (MouseSyncPosition).

@@ -20,6 +20,7 @@ void FakeReset() {
   VmCrtSettings.logCalls = true;
   FakePendingMs = 0;
   FakeIdleWaits = 0;
+  FakeTitleText = "Pupaloo";
   FakeWakeAfterMs = MachineNoDeadline;
   FakeGaveUpWaiting = false;
   ConsoleCapture(false);

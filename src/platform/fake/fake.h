@@ -4,8 +4,8 @@
 // MachinePoll and MachineWait deliver the interrupts due to what the test
 // fed in (clock, mouse) and never sleep. A loop that keeps waiting with
 // nothing to deliver and no key waiting (20000 MachineWait calls in a row)
-// gets a quit request, as if the window were closed, instead of hanging the
-// test: ReadKey then answers ESC and the modal loops end.
+// ends the program instead of hanging the test: ReadKey then answers ESC
+// and the modal loops end. FakeRequestQuit is a close of the window.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -43,6 +43,7 @@ void FakeMouseButtons(bool left, bool right);
 void FakePushKey(int code);                      // a character code into the keyboard buffer
 void FakeHoldKey(int which, bool held);          // 1 ROLL UP, 2 ROLL DOWN, 3 SHIFT
 void FakeRequestQuit();
+std::string FakeTitle();                         // the window title the program set
 // True once the machine closed the window itself because nothing happened
 // (see above): a loop that ended only through it ignored what it was sent.
 bool FakeIdleLimitReached();

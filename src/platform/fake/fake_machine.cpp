@@ -14,8 +14,8 @@ namespace {
 
 // A test whose loop waits for input that never comes would hang; after this
 // many waits in a row with nothing to deliver and no key waiting the machine
-// asks to quit, as the window's close button would, and the loop ends
-// through its normal way out.
+// ends the program (as a close of the window does when there is nothing to
+// ask), and the loop ends through its normal way out.
 constexpr long IdleWaitLimit = 20000;
 
 bool Deliver() {
@@ -44,6 +44,8 @@ bool MachineStart(int, char**) {
 
 void MachineStop() {}
 
+void MachineShowFailure(const std::string&) {}
+
 void MachinePoll() { Deliver(); }
 
 void MachineWait() {
@@ -55,12 +57,16 @@ void MachineWait() {
     fprintf(stderr, "fake machine: %ld waits without input, closing the window\n", FakeIdleWaits);
     FakeIdleWaits = 0;
     FakeGaveUpWaiting = true;
-    VmRequestQuit();
+    VmEndProgram();
   }
 }
 
 bool MachineQuitRequested() { return VmQuitRequested(); }
 
 bool MachineScripted() { return ScriptActive(); }
+
+std::string FakeTitleText;
+void MachineSetTitle(const std::string& text) { FakeTitleText = text; }
+std::string FakeTitle() { return FakeTitleText; }
 
 void MouseSyncPosition(int x, int y) { VmNoteProgramPointer(x, y); }

@@ -109,6 +109,8 @@ void KeyDown(const SDL_KeyboardEvent& key) {
     case SDLK_KP_ENTER: VmKeyPush(13); return;
     case SDLK_UP: VmKeyPush(11); return;
     case SDLK_DOWN: VmKeyPush(10); return;
+    case SDLK_HOME: VmKeyPush(KeyHomeCode); return;
+    case SDLK_END: VmKeyPush(KeyEndCode); return;
     default: break;
   }
   // Ctrl with Alt is AltGr on many layouts: that types text, not controls.
@@ -151,6 +153,15 @@ void WindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_RESTORED: HostRedrawWindow(); break;
     default: break;
   }
+}
+
+// Each notch of the wheel is one code in the keyboard buffer (SHIFT with
+// it, which the program reads as a held key, makes it scroll sideways).
+void Wheel(const SDL_MouseWheelEvent& wheel) {
+  int notches = wheel.y;
+  if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+  for (int i = 0; i < notches && i < 8; i++) VmKeyPush(WheelUpCode);
+  for (int i = 0; i < -notches && i < 8; i++) VmKeyPush(WheelDownCode);
 }
 
 bool NearEdge(int position, int last) { return position <= EdgeBand || position >= last - EdgeBand; }
@@ -217,6 +228,11 @@ void HostHandleEvent(const SDL_Event& event, bool scripted) {
     WindowEvent(event.window);
     return;
   }
+  if (event.type == SDL_DROPFILE) {
+    if (!scripted && event.drop.file) VmDropFile(event.drop.file);
+    SDL_free(event.drop.file);
+    return;
+  }
   // The script replaces the mouse and the keyboard while it runs.
   if (scripted || !HostWindowShown()) return;
   switch (event.type) {
@@ -229,6 +245,7 @@ void HostHandleEvent(const SDL_Event& event, bool scripted) {
     case SDL_KEYDOWN: KeyDown(event.key); break;
     case SDL_KEYUP: HoldKey(event.key, false); break;
     case SDL_TEXTINPUT: TextTyped(event.text.text); break;
+    case SDL_MOUSEWHEEL: Wheel(event.wheel); break;
     default: break;
   }
 }

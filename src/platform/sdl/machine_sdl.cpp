@@ -31,10 +31,12 @@
 //   [x] Audio output of the sound cards (audio_sdl.cpp; the cards attach to
 //       the machine through vm_devices.h)
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/common/exit_work.h"
@@ -180,6 +182,24 @@ void MachineStop() {
   started = false;
 }
 
+// Only for a desktop: a scripted run, a run without a display or on SDL's
+// display-less drivers is a test or a terminal session.
+void MachineShowFailure(const std::string& text) {
+  if (isatty(2) || ScriptActive()) return;
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!(x && *x) && !(wayland && *wayland)) return;
+  std::string message = text.empty() ? std::string("The viewer stopped with an error.") : text;
+  // The box is drawn by the video driver: one that is up, else the X one.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (!(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pupaloo", message.c_str(), nullptr);
+}
+
 void MachinePoll() { PollOnce(); }
 
 // What happened wakes one whole turn of the program's loop, not only the
@@ -217,5 +237,7 @@ void MachineWakeAfter(uint32_t ms) {
 bool MachineQuitRequested() { return VmQuitRequested(); }
 
 bool MachineScripted() { return ScriptActive(); }
+
+void MachineSetTitle(const std::string& text) { HostSetTitle(text, ScriptActive()); }
 
 void MouseSyncPosition(int x, int y) { VmNoteProgramPointer(x, y); }

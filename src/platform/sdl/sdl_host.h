@@ -37,6 +37,9 @@ SDL_Window* HostWindow();
 void HostUpdateWindow(bool look = true);
 void HostToggleFullScreen();
 void HostWriteScreenFile();          // F12: into VmSnapshotDirectory(), the name printed
+// The window's title; `print` (a scripted run) writes "title: TEXT" to
+// standard output when it changes, so that a test can follow it.
+void HostSetTitle(const std::string& text, bool print);
 // Shows `text` in the window's title for a few seconds, then the title again.
 void HostShowTitleNote(const std::string& text);
 void HostRedrawWindow();             // exposed or resized: present again

@@ -418,6 +418,16 @@ void HostUpdateWindow(bool look) {
 
 void HostRedrawWindow() { redrawWanted = true; }
 
+void HostSetTitle(const std::string& text, bool print) {
+  if (text == windowTitle) return;
+  windowTitle = text;
+  ShowTitle();
+  if (!print) return;
+  std::fflush(stderr);
+  std::printf("title: %s\n", text.c_str());
+  std::fflush(stdout);
+}
+
 void HostShowTitleNote(const std::string& text) {
   titleNote = text + " - Pupaloo";
   titleNoteUntilMs = SDL_GetTicks64() + TitleNoteMs;
