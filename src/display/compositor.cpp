@@ -20,6 +20,7 @@
 #include "display/compositor_blocks.h"
 #include "display/display.h"
 #include "platform/ems.h"
+#include "platform/pc98.h"
 #include "setdata/setdata.h"
 #include "ui/ui.h"
 
@@ -342,8 +343,12 @@ void RedrawRect(int16_t x16, int16_t y16, int16_t width16, int16_t height16) {
     x = left;
     width += 4 - r;
   }
-  if (SceneDepth == 32)
+  if (SceneDepth == 32) {
     ComposeTrueColour(x, y, width, height);
-  else
+    // It composes straight into the screen where it can, which no screen
+    // writer sees: the window is told here.
+    GraphicsChanged(x - sx, y - sy, x - sx + width - 1, y - sy + height - 1);
+  } else {
     ComposeAndShow(x, y, width, height);
+  }
 }

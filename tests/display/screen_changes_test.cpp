@@ -117,6 +117,16 @@ TEST(ScreenChanges, EveryWriterReportsWhatItChangedAndLittleMore) {
          ShowCursorAt(630, 470);
        },
        256},
+      {"a redraw, true colour", 32,
+       [] {
+         SceneCel cel;
+         cel.width = 40;
+         cel.height = 30;
+         cel.bytes.assign(40 * 30, 5);
+         BuildScene({0, 110}, {0, 110}, {HiddenPanel(), cel});
+         RedrawRect(100, 100, 64, 48);
+       },
+       64 * 48},
       // Reaching past the right edge continues on the next line.
       {"a run past the right edge", 8, [] { PutScreenRect(600, 10, 679, 10, block); }, 2 * 640},
   };
