@@ -181,7 +181,7 @@ TEST_F(HostileSetTest, TrueColourCelsAndPalettesPastTheirLimits) {
   Bytes colours257, groups11;
   for (int i = 0; i < 257 * 3; ++i) colours257.push_back(uint8_t(i));
   for (int i = 0; i < 11 * 16 * 3; ++i) groups11.push_back(uint8_t(i * 7));
-  const std::string widened = Sjis("セルのファイルが大きすぎます。画面を広げます。");
+  const std::string widened = Message(MsgCelTooLarge);
   struct Case {
     const char* what;
     const char* file;
