@@ -1,10 +1,11 @@
-// Compares a screenshot of the viewer's window (an X window dump) with an
-// indexed PNG that the viewer wrote of its screen.
+// Compares a screenshot of the viewer's window (an X window dump) with a
+// PNG that the viewer wrote of its screen (indexed, or RGB from the
+// true-colour screen).
 //
 //   xwd_compare WINDOW.xwd PICTURE.png
 //
 // The window shows the picture scaled by a whole factor and centred, with
-// black around it. Every picture pixel's palette colour must be the colour
+// black around it. Every picture pixel's colour must be the colour
 // of the window at the middle of that pixel's block, and everything around
 // the picture must be black. Exit status 0 when they agree, 1 at the first
 // disagreement (reported), 2 when a file cannot be read.
@@ -97,7 +98,20 @@ bool ReadRows(png_structp png, png_infop info, std::FILE* f, Picture& out, std::
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, f);
   png_read_info(png, info);
-  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) return false;
+  const int type = png_get_color_type(png, info);
+  if (type == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8) {
+    out.width = int(png_get_image_width(png, info));
+    out.height = int(png_get_image_height(png, info));
+    if (out.width <= 0 || out.height <= 0 || out.width > 16384 || out.height > 16384) return false;
+    rows.resize(size_t(out.width) * size_t(out.height) * 3);
+    for (int y = 0; y < out.height; y++)
+      png_read_row(png, rows.data() + size_t(y) * size_t(out.width) * 3, nullptr);
+    out.rgb.resize(rows.size() / 3);
+    for (size_t i = 0; i < out.rgb.size(); i++)
+      out.rgb[i] = uint32_t(rows[3 * i]) << 16 | uint32_t(rows[3 * i + 1]) << 8 | rows[3 * i + 2];
+    return true;
+  }
+  if (type != PNG_COLOR_TYPE_PALETTE) return false;
   png_set_packing(png);
   png_read_update_info(png, info);
   png_colorp palette = nullptr;
@@ -117,7 +131,7 @@ bool ReadRows(png_structp png, png_infop info, std::FILE* f, Picture& out, std::
   return true;
 }
 
-bool ReadIndexedPng(const char* path, Picture& out) {
+bool ReadPng(const char* path, Picture& out) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -126,7 +140,7 @@ bool ReadIndexedPng(const char* path, Picture& out) {
   bool read = info && ReadRows(png, info, f, out, rows);
   png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
   std::fclose(f);
-  if (!read) std::fprintf(stderr, "xwd_compare: %s is not a readable indexed PNG\n", path);
+  if (!read) std::fprintf(stderr, "xwd_compare: %s is not a readable indexed or RGB PNG\n", path);
   return read;
 }
 
@@ -138,7 +152,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Picture window, picture;
-  if (!ReadXwd(argv[1], window) || !ReadIndexedPng(argv[2], picture)) return 2;
+  if (!ReadXwd(argv[1], window) || !ReadPng(argv[2], picture)) return 2;
   // As the window places it: the largest whole factor that fits, centred.
   int s = window.width / picture.width;
   if (window.height / picture.height < s) s = window.height / picture.height;
