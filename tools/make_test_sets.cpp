@@ -381,6 +381,17 @@ bool MakeScripts(const std::string& dir) {
                    ";@begin() setframe(1) setframe(2) debug(\"begun\") unmap(!Group)\n"
                    ";@keypress(\"a\") map(#0)\n"
                    ";@press(#0) wobble() letinitx(X,#0) notify(\"x\")\n");
+    ok &= SaveText(dir + "tags.cnf",
+                   "; Tags of cel lines count for the level too: a ghosted block needs\n"
+                   "; level 3, and a cel group and a size tag are later syntax, skipped.\n"
+                   "%pal.kcf\n"
+                   "(160,100)\n"
+                   "[0\n"
+                   "#0 block.cel :0 ;%g %size[2] !Shirts : 0 a ghosted block\n"
+                   ";!Shirts : 1\n"
+                   "$0 70,40\n"
+                   ";@EventHandler\n"
+                   ";@begin() debug(\"begun\")\n");
     return ok;
 }
 

@@ -39,6 +39,13 @@ bool SetSupportedLevel(const std::string& level);
 // skipped, on the error stream.
 void ReportFkissLevel();
 void ReportSkippedFeatures();
+// The CNF reader, for each tag of a cel line's tag area and each ";!"
+// continuation line: counts the level the tag belongs to. `tag` is the
+// token's word with its "%" ("%t", "%size") or "!" for a cel group.
+void NoteTagUse(const std::string& tag, int32_t line);
+// The counting pass of a set without an event script: nothing of the last
+// set's levels stays.
+void ForgetLevels();
 // At exit: run-time messages that were repeated, with their counts.
 void ReportRuntimeMessages();
 void ResetRuntimeMessages();   // at the start of a run

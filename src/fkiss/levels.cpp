@@ -1,5 +1,6 @@
 // Which FKiSS level a set needs, measured from what its script uses, what of
 // it we skip, and the run-time messages that are printed once each.
+#include <cctype>
 #include <unordered_map>
 
 #include "fkiss/fkiss_internal.h"
@@ -59,6 +60,20 @@ bool NoteLevelUse(FeatureLevel level, int32_t line, const std::string& keyword, 
   UnsupportedTable.push_back({keyword, level, line, 1});
   return true;
 }
+
+void NoteTagUse(const std::string& tag, int32_t line) {
+  std::string word = tag;
+  for (char& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (word == "%t") NoteLevelUse(L21, line, word, false);
+  else if (word == "%g") NoteLevelUse(L3, line, word, false);
+  else if (word == "%u" || word == "%x" || word == "%y") NoteLevelUse(L4, line, word, true);
+  else if (word == "!") NoteLevelUse(L4, line, "cel group tag", false);
+  else if (word == "%size" || word == "%offset" || word == "%attributes")
+    NoteLevelUse(L5, line, word, false);
+  else NoteLevelUse(LUnknown, line, word, false);
+}
+
+void ForgetLevels() { ResetLevels(); }
 
 FeatureLevel RequiredLevel() {
   FeatureLevel highest = L1;

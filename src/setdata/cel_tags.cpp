@@ -4,6 +4,7 @@
 // begins the comment text that the object information shows.
 #include <cstdlib>
 
+#include "fkiss/fkiss.h"
 #include "setdata/cnf_internal.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
@@ -52,7 +53,16 @@ bool TagNumber(const char* p, long& value) {
   return true;
 }
 
-void Count(char letter) { ++TagUseCount[static_cast<unsigned char>(letter) & 127]; }
+// Each tag counts for the level it belongs to; an unknown one is named by
+// its word ("%size" of "%size[...]").
+void Count(char letter, const char* token, const char* end) {
+  ++TagUseCount[static_cast<unsigned char>(letter) & 127];
+  const char* word = token;
+  while (word < end && *word != '[') ++word;
+  NoteTagUse(letter == '%' || letter == '!' ? std::string(token, letter == '!' ? 1 : word - token)
+                                            : std::string("%") + letter,
+             CnfLine);
+}
 
 // Walks the tag area; when `cel` is given the tags take effect on it.
 const char* WalkTags(const char* comment, CelRecord* cel, bool* unmapped) {
@@ -60,7 +70,7 @@ const char* WalkTags(const char* comment, CelRecord* cel, bool* unmapped) {
   while (*p == '%' || *p == '!') {
     const char* end = TokenEnd(p);
     if (*p == '!') {
-      if (cel) Count('!');
+      if (cel) Count('!', p, end);
       p = SkipSpace(SkipGroupFrames(end));
       continue;
     }
@@ -70,21 +80,21 @@ const char* WalkTags(const char* comment, CelRecord* cel, bool* unmapped) {
     if (cel) {
       if (letter == 'T' && TagNumber(p + 2, n)) {
         cel->transparency = uint8_t(n < 0 ? 0 : n > 255 ? 255 : n);
-        Count('T');
+        Count('T', p, end);
       } else if (letter == 'T' && bare) {
         // "%t" without digits says nothing.
       } else if (letter == 'G' && bare) {
         cel->ghost = 1;
-        Count('G');
+        Count('G', p, end);
       } else if (letter == 'U' && bare) {
         *unmapped = true;
-        Count('U');
+        Count('U', p, end);
       } else if ((letter == 'X' || letter == 'Y') && TagNumber(p + 2, n)) {
         const int16_t offset = int16_t(n < -32768 ? -32768 : n > 32767 ? 32767 : n);
         (letter == 'X' ? cel->xOffset : cel->yOffset) = offset;
-        Count(letter);
+        Count(letter, p, end);
       } else {
-        Count('%');
+        Count('%', p, end);
       }
     }
     p = SkipSpace(end);

@@ -211,7 +211,10 @@ int HandleLine(CnfReader& reader) {
     case ';':
       // Group declarations continued from a cel line: later-level syntax
       // this viewer passes over.
-      if (line[1] == '!') ++TagUseCount['!'];
+      if (line[1] == '!') {
+        ++TagUseCount['!'];
+        NoteTagUse("!", CnfLine);
+      }
       return 0;
     case '=': case '\n': case '\0': return 0;
     default: HandleOtherLine(line); return 0;
@@ -311,6 +314,7 @@ int CountingPass() {
   if (AllocateSetTables() != 0) return 1;
   if (ModeFlags & ModeFkissDisabled) ModeFlags &= uint16_t(~ModeFkiss);
   if (ModeFlags & ModeFkiss) FkissInit();
+  else ForgetLevels();
   ResetSetTables();
   return 0;
 }
