@@ -183,13 +183,8 @@ void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int
       count += open & (a != 0) & (a != 255);
     }
   };
-  for (int b = first >> 4; b <= last >> 4; ++b) {
-    if (b < 64 && (done >> b & 1)) continue;
-    if (b < 64 && !(met >> b & 1)) {
-      std::memset(dst + b * 16, 0, size_t(std::min(16, f.width - b * 16)) * 4);
-      met |= uint64_t(1) << b;
-    }
-    const int from = std::max(first, b * 16), to = std::min(last, b * 16 + 15);
+  // Columns [from, to] four at a time, the one to three left over one by one.
+  auto run = [&](int from, int to) {
     int px = from;
     for (; px + 3 <= to; px += 4) {
       U32x4 d;
@@ -218,20 +213,40 @@ void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int
       }
     }
     for (; px <= to; ++px) one(px);
-    if (b >= 64) continue;
-    // The pixels of the block outside the cel count too. A whole block is
-    // read again at once: cheaper than following the edges of the cel.
-    bool all;
-    if (f.width - b * 16 >= 16) {
-      U32x4 q[4];
-      std::memcpy(q, dst + b * 16, 64);
-      all = Lanes(q[0] & q[1] & q[2] & q[3]) == 15;
-    } else {
-      all = true;
-      for (int k = b * 16; k < f.width; ++k) all &= (dst[k] & Done) != 0;
+  };
+  // The blocks that have bits go by runs of blocks still open, so a row
+  // costs a loop per run rather than per block.
+  const int firstBlock = first >> 4, lastBlock = std::min(63, last >> 4);
+  if (firstBlock <= 63) {
+    const uint64_t span = (~0ull << firstBlock) & (~0ull >> (63 - lastBlock));
+    for (uint64_t fresh = span & ~met; fresh != 0; fresh &= fresh - 1) {
+      const int b = std::countr_zero(fresh);
+      std::memset(dst + b * 16, 0, size_t(std::min(16, f.width - b * 16)) * 4);
     }
-    done |= uint64_t(all) << b;
+    met |= span;
+    uint64_t open = span & ~done;
+    while (open != 0) {
+      const int b0 = std::countr_zero(open);
+      const int b1 = b0 + std::countr_one(open >> b0) - 1;
+      open = b1 >= 63 ? 0 : open & (~0ull << (b1 + 1));
+      run(std::max(first, b0 * 16), std::min(last, b1 * 16 + 15));
+      // The pixels of a block outside the cel count too. A whole block is
+      // read again at once: cheaper than following the edges of the cel.
+      for (int b = b0; b <= b1; ++b) {
+        bool all;
+        if (f.width - b * 16 >= 16) {
+          U32x4 q[4];
+          std::memcpy(q, dst + b * 16, 64);
+          all = Lanes(q[0] & q[1] & q[2] & q[3]) == 15;
+        } else {
+          all = true;
+          for (int k = b * 16; k < f.width; ++k) all &= (dst[k] & Done) != 0;
+        }
+        done |= uint64_t(all) << b;
+      }
+    }
   }
+  if (last >= 64 * 16) run(std::max(first, 64 * 16), last);
   NoteCount = count;
 }
 
