@@ -143,8 +143,11 @@ inline U32x4 CelPixels(const CelSource& s, const uint8_t* row, int c) {
     const uint8_t* v = row + c;
     return U32x4{s.table[v[0]], s.table[v[1]], s.table[v[2]], s.table[v[3]]};
   } else {
-    return U32x4{CelPixel<4, dim>(s, row, c), CelPixel<4, dim>(s, row, c + 1),
-                 CelPixel<4, dim>(s, row, c + 2), CelPixel<4, dim>(s, row, c + 3)};
+    // Whether the group starts on a byte's high nibble is the same for
+    // every group of a block, so this test is always guessed right.
+    const uint8_t* v = row + (c >> 1);
+    if (!(c & 1)) return U32x4{s.table[v[0] >> 4], s.table[v[0] & 15], s.table[v[1] >> 4], s.table[v[1] & 15]};
+    return U32x4{s.table[v[0] & 15], s.table[v[1] >> 4], s.table[v[1] & 15], s.table[v[2] >> 4]};
   }
 }
 
@@ -180,14 +183,8 @@ void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int
       count += open & (a != 0) & (a != 255);
     }
   };
-  for (int b = first >> 4; b <= last >> 4; ++b) {
-    if (b < 64 && (done >> b & 1)) continue;
-    if (b < 64 && !(met >> b & 1)) {
-      std::memset(dst + b * 16, 0, size_t(std::min(16, f.width - b * 16)) * 4);
-      met |= uint64_t(1) << b;
-    }
-    const int from = std::max(first, b * 16), to = std::min(last, b * 16 + 15);
-    unsigned covered = 15;
+  // Columns [from, to] four at a time, the one to three left over one by one.
+  auto run = [&](int from, int to) {
     int px = from;
     for (; px + 3 <= to; px += 4) {
       U32x4 d;
@@ -200,16 +197,12 @@ void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int
       const U32x4 p = CelPixels<depth, dim>(s, row, px + shift);
       const I32x4 a = reinterpret_cast<I32x4>(p >> 24);
       // Most of a real 32-bit cel is often clear: its groups change nothing.
-      if (depth == 32 && Lanes(a != 0) == 0) {
-        covered &= closed;
-        continue;
-      }
+      if (depth == 32 && Lanes(a != 0) == 0) continue;
       const I32x4 open = reinterpret_cast<I32x4>(d) >= 0;
       const I32x4 full = a == 255;
       const U32x4 take = reinterpret_cast<U32x4>(open & full);
       const U32x4 out = (p & take) | (d & ~take);
       std::memcpy(dst + px, &out, 16);
-      covered &= closed | Lanes(take);
       if constexpr (partial) {
         const unsigned partly = Lanes(open & ~full & (a != 0));
         if (depth == 32 || partly != 0)
@@ -219,18 +212,41 @@ void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int
           }
       }
     }
-    bool all = covered == 15;
-    for (; px <= to; ++px) {
-      one(px);
-      all &= (dst[px] & Done) != 0;
+    for (; px <= to; ++px) one(px);
+  };
+  // The blocks that have bits go by runs of blocks still open, so a row
+  // costs a loop per run rather than per block.
+  const int firstBlock = first >> 4, lastBlock = std::min(63, last >> 4);
+  if (firstBlock <= 63) {
+    const uint64_t span = (~0ull << firstBlock) & (~0ull >> (63 - lastBlock));
+    for (uint64_t fresh = span & ~met; fresh != 0; fresh &= fresh - 1) {
+      const int b = std::countr_zero(fresh);
+      std::memset(dst + b * 16, 0, size_t(std::min(16, f.width - b * 16)) * 4);
     }
-    if (b >= 64) continue;
-    // The lanes of the block outside the cel count too.
-    const int blockEnd = std::min(f.width - 1, b * 16 + 15);
-    for (int q = b * 16; q < from; ++q) all &= (dst[q] & Done) != 0;
-    for (int q = to + 1; q <= blockEnd; ++q) all &= (dst[q] & Done) != 0;
-    done |= uint64_t(all) << b;
+    met |= span;
+    uint64_t open = span & ~done;
+    while (open != 0) {
+      const int b0 = std::countr_zero(open);
+      const int b1 = b0 + std::countr_one(open >> b0) - 1;
+      open = b1 >= 63 ? 0 : open & (~0ull << (b1 + 1));
+      run(std::max(first, b0 * 16), std::min(last, b1 * 16 + 15));
+      // The pixels of a block outside the cel count too. A whole block is
+      // read again at once: cheaper than following the edges of the cel.
+      for (int b = b0; b <= b1; ++b) {
+        bool all;
+        if (f.width - b * 16 >= 16) {
+          U32x4 q[4];
+          std::memcpy(q, dst + b * 16, 64);
+          all = Lanes(q[0] & q[1] & q[2] & q[3]) == 15;
+        } else {
+          all = true;
+          for (int k = b * 16; k < f.width; ++k) all &= (dst[k] & Done) != 0;
+        }
+        done |= uint64_t(all) << b;
+      }
+    }
   }
+  if (last >= 64 * 16) run(std::max(first, 64 * 16), last);
   NoteCount = count;
 }
 
