@@ -367,12 +367,18 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
     }
     case OpChangeSet: {
       int32_t n = IntOf(ops[0]);
-      if (n >= 0 && n <= 9) FkissServices.switchSet(n);
+      if (n >= 0 && n <= 9) {
+        ChainBudget += SwitchActionCost;
+        FkissServices.switchSet(n);
+      }
       return;
     }
     case OpChangeCol: {
       int32_t n = IntOf(ops[0]);
-      if (n >= 0 && n < PaletteGroupCount) FkissServices.switchPalette(n);
+      if (n >= 0 && n < PaletteGroupCount) {
+        ChainBudget += SwitchActionCost;
+        FkissServices.switchPalette(n);
+      }
       return;
     }
     case OpTransparent:

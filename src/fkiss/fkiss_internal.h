@@ -180,6 +180,12 @@ constexpr int MaxEventNesting = 16;
 extern bool AlarmBasePreset;   // AdvanceTimers set BaseTime for the chain it starts
 bool InEndHandler();
 constexpr uint32_t MaxChainInstructions = 1000000;
+// A set or palette switch redraws the whole view and raises its own event:
+// it counts as this many actions against the chain's budget, so that
+// handlers that switch back and forth (each switch raising more switches)
+// end after a few hundred redraws instead of keeping the window busy for
+// minutes.
+constexpr uint32_t SwitchActionCost = 4000;
 extern int64_t FkissClock;
 extern int64_t BaseTime;
 extern uint64_t ArmCounter;

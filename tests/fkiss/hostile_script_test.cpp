@@ -47,6 +47,18 @@ TEST_F(HostileScriptTest, SwitchLoopsEndAtTheNestingLimit) {
   }
 }
 
+// Switches that double at every level stay within the nesting limit but
+// would redraw the view 65536 times: each switch counts against the chain's
+// budget, which ends them after a few hundred.
+TEST_F(HostileScriptTest, DoublingSwitchesEndWithTheChainBudget) {
+  EXPECT_EQ(Run(";@set(0) changeset(0) changeset(0) add(N,N,1)\n;@end() debug(\"switches \",N)\n"), 0);
+  const std::string err = Err(), out = Out();
+  EXPECT_NE(err.find("FKiSS: event stopped after 1000000 actions"), std::string::npos) << err;
+  const size_t at = out.find("switches ");
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_LT(std::stol(out.substr(at + 9)), 1000) << out;
+}
+
 // Scripts far beyond the old 16 KB of compiled actions run; past the
 // program's limit of instructions the script is switched off and the set is
 // still shown (without events).
