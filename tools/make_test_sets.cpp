@@ -5,6 +5,12 @@
 //   mkdir -p tests/e2e/sets/{odd4,pal8,big,events,asks,edges,collide,scripts,wide,dark,ckiss}
 //   /tmp/make_test_sets tests/e2e/sets/
 //
+// The archives under tests/e2e/sets/archives/ are two of these sets zipped
+// as they are:
+//
+//   (cd tests/e2e/sets/odd4 && 7z a -tzip ../archives/odd4.zip *)
+//   (cd tests/e2e/sets/pal8 && 7z a -tzip ../archives/pal8.zip *)
+//
 // Every picture is a pattern in which each column or band has a colour of
 // its own, so that a pixel read from the wrong nibble, the wrong row or the
 // wrong palette shows up as a visible seam in a snapshot.  Unused nibbles

@@ -3,20 +3,25 @@
 // its value is not 0, a pixel of 32 bits when its alpha is not 0; a cel's
 // translucency plays no part.
 #include "display/display.h"
+#include "display/store_view.h"
 #include "platform/ems.h"
 #include "setdata/setdata.h"
 #include "ui/ui.h"
 
-namespace {
-// The store's bytes as the window would show them; bytes past the pages
-// in use read as 0, so a cel that points past the store is transparent.
-uint8_t StoreByte(const CelRecord& c, uint64_t k) {
-  uint16_t handlePages = 0;
+StoreView CurrentStore() {
+  uint16_t owned = 0;
   const uint8_t* bytes = EmmHandleMemory(StoreHandle);
-  if (!bytes || EmmGetHandlePages(StoreHandle, handlePages) != 0) return 0;
-  const uint64_t size = uint64_t(handlePages < StorePages ? handlePages : StorePages) * EmmPageBytes;
+  if (!bytes || EmmGetHandlePages(StoreHandle, owned) != 0) return {nullptr, 0};
+  return {bytes, size_t(owned < StorePages ? owned : StorePages) * EmmPageBytes};
+}
+
+namespace {
+// Bytes past the pages in use read as 0, so a cel that points past the
+// store is transparent.
+uint8_t StoreByte(const CelRecord& c, uint64_t k) {
+  const StoreView store = CurrentStore();
   const uint64_t position = uint64_t(c.storePage) * EmmPageBytes + c.storeOffset + k;
-  return position < size ? bytes[position] : 0;
+  return position < store.size ? store.bytes[position] : 0;
 }
 }  // namespace
 

@@ -19,6 +19,7 @@
 
 #include "display/compositor_blocks.h"
 #include "display/display.h"
+#include "display/store_view.h"
 #include "platform/ems.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
@@ -42,21 +43,6 @@ struct Frame {
 
 // Bits first to last of a word, 0 <= first <= last <= 63.
 uint64_t RangeBits(int first, int last) { return ~0ull << first & ~0ull >> (63 - last); }
-
-// Where the cel pixels are read from: the store handle's pages as one run.
-// Only the pages the store counts as in use are visible, as through the
-// window, which never maps pages at or beyond StorePages.
-struct StoreView {
-  const uint8_t* bytes;
-  size_t size;
-};
-
-StoreView CurrentStore() {
-  uint16_t owned = 0;
-  const uint8_t* bytes = EmmHandleMemory(StoreHandle);
-  if (!bytes || EmmGetHandlePages(StoreHandle, owned) != 0) return {nullptr, 0};
-  return {bytes, size_t(std::min(owned, StorePages)) * EmmPageBytes};
-}
 
 // What the rows of one cel do to rectangle columns [first, last]: the
 // blocks they touch and the lanes of each block that belong to the cel

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/store_view.h"
 #include "platform/ems.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
@@ -57,18 +58,6 @@ std::vector<uint64_t> DoneBits, MetBits;
 std::vector<Note> Notes;
 size_t NoteCount = 0;
 bool NotesFull = false;
-
-struct StoreView {
-  const uint8_t* bytes;
-  size_t size;
-};
-
-StoreView CurrentStore() {
-  uint16_t owned = 0;
-  const uint8_t* bytes = EmmHandleMemory(StoreHandle);
-  if (!bytes || EmmGetHandlePages(StoreHandle, owned) != 0) return {nullptr, 0};
-  return {bytes, size_t(std::min(owned, StorePages)) * EmmPageBytes};
-}
 
 inline uint32_t Rgb(const uint8_t c[3]) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; }
 
