@@ -58,47 +58,13 @@ fi
 
 rm -rf "$out_dir"
 mkdir -p "$out_dir" || exit 2
+here=$(cd "$(dirname "$0")" && pwd)
 cd "$out_dir" || exit 2
 out_dir=$(pwd)
 
-xvfb_pid=
-viewer_pid=
-# shellcheck disable=SC2317  # called by the trap
-finish() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2> /dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
-}
-trap finish EXIT
-trap 'exit 1' INT TERM HUP
-
-# A display number nobody uses, as its lock file tells.
-display=
-number=70
-while [ "$number" -lt 120 ]; do
-  if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
-    display=:$number
-    break
-  fi
-  number=$((number + 1))
-done
-if [ -z "$display" ]; then
-  echo "xvfb_drag: no free display number" >&2
-  exit 1
-fi
-
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > xvfb.log 2>&1 &
-xvfb_pid=$!
-DISPLAY=$display
-export DISPLAY
-tries=0
-until xdotool getmouselocation > /dev/null 2>&1; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 50 ]; then
-    echo "xvfb_drag: the X server did not start" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
+# shellcheck source=tests/e2e/xvfb_server.sh
+. "$here/xvfb_server.sh"
+start_xvfb xvfb_drag 70 1024x768x24
 
 mkdir -p pictures || exit 2
 XDG_PICTURES_DIR=$out_dir/pictures PUPALO_SCALE=1 SDL_AUDIODRIVER=dummy \

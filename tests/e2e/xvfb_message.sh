@@ -26,38 +26,12 @@ done
 
 rm -rf "$out_dir"
 mkdir -p "$out_dir" || exit 2
+here=$(cd "$(dirname "$0")" && pwd)
 cd "$out_dir" || exit 2
 
-xvfb_pid=
-viewer_pid=
-# shellcheck disable=SC2317  # called by the trap
-finish() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2> /dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
-}
-trap finish EXIT
-trap 'exit 1' INT TERM HUP
-
-display=
-number=170
-while [ "$number" -lt 220 ]; do
-  if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
-    display=:$number
-    break
-  fi
-  number=$((number + 1))
-done
-[ -n "$display" ] || { echo "xvfb_message: no free display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > xvfb.log 2>&1 &
-xvfb_pid=$!
-DISPLAY=$display
-export DISPLAY
-tries=0
-until xdotool getmouselocation > /dev/null 2>&1; do
-  tries=$((tries + 1))
-  [ "$tries" -gt 50 ] && { echo "xvfb_message: the X server did not start" >&2; exit 1; }
-  sleep 0.1
-done
+# shellcheck source=tests/e2e/xvfb_server.sh
+. "$here/xvfb_server.sh"
+start_xvfb xvfb_message 170 1024x768x24
 
 LANG=C SDL_AUDIODRIVER=dummy "$binary" "$out_dir/missing.cnf" > stdout 2> stderr < /dev/null &
 viewer_pid=$!

@@ -42,6 +42,7 @@ fi
 
 rm -rf "$out_dir"
 mkdir -p "$out_dir/expected" "$out_dir/pictures" || exit 2
+here=$(cd "$(dirname "$0")" && pwd)
 cd "$out_dir" || exit 2
 out_dir=$(pwd)
 
@@ -63,36 +64,9 @@ run_script() {
 run_script keypad "move 300 300" "wait 20" "hold shift" "key 1" "free shift" "key 1"
 run_script resized "move 105 105"
 
-xvfb_pid=
-viewer_pid=
-# shellcheck disable=SC2317  # called by the trap
-finish() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2> /dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
-}
-trap finish EXIT
-trap 'exit 1' INT TERM HUP
-
-display=
-number=120
-while [ "$number" -lt 170 ]; do
-  if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
-    display=:$number
-    break
-  fi
-  number=$((number + 1))
-done
-[ -n "$display" ] || { echo "xvfb_window: no free display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > xvfb.log 2>&1 &
-xvfb_pid=$!
-DISPLAY=$display
-export DISPLAY
-tries=0
-until xdotool getmouselocation > /dev/null 2>&1; do
-  tries=$((tries + 1))
-  [ "$tries" -gt 50 ] && { echo "xvfb_window: the X server did not start" >&2; exit 1; }
-  sleep 0.1
-done
+# shellcheck source=tests/e2e/xvfb_server.sh
+. "$here/xvfb_server.sh"
+start_xvfb xvfb_window 120 1280x1024x24
 
 # start_viewer SCALE: the viewer in a window; sets $window.
 start_viewer() {

@@ -1,0 +1,38 @@
+# Sourced by the real-window tests: the cleanup at exit and a private X
+# server. The sourcing script sets viewer_pid when it starts the viewer.
+
+xvfb_pid=
+viewer_pid=
+# shellcheck disable=SC2317  # called by the trap
+finish() {
+  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2> /dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+}
+trap finish EXIT
+trap 'exit 1' INT TERM HUP
+
+# start_xvfb NAME FIRST SIZE: an X server of SIZE (WxHxD) on the first
+# display number from FIRST on that nobody uses, as its lock file tells;
+# DISPLAY names it once it answers.
+start_xvfb() {
+  display=
+  number=$2
+  while [ "$number" -lt $(($2 + 50)) ]; do
+    if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
+      display=:$number
+      break
+    fi
+    number=$((number + 1))
+  done
+  [ -n "$display" ] || { echo "$1: no free display number" >&2; exit 1; }
+  Xvfb "$display" -screen 0 "$3" -nolisten tcp > xvfb.log 2>&1 &
+  xvfb_pid=$!
+  DISPLAY=$display
+  export DISPLAY
+  tries=0
+  until xdotool getmouselocation > /dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ "$tries" -gt 50 ] && { echo "$1: the X server did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+}
