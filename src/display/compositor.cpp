@@ -153,12 +153,7 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
   const ObjectRecord& obj = ObjectTable[cel.object];
   const uint16_t cx = uint16_t(obj.x[CurrentSet] + cel.xOffset);
   const uint16_t cy = uint16_t(obj.y[CurrentSet] + cel.yOffset);
-  // Compared unsigned: a cel at a negative position lies "far away". Most
-  // cels miss a small rectangle in no pattern a predictor could learn, so
-  // the four tests are one.
-  const bool meets = (cx <= uint16_t(f.right)) & (uint16_t(cx + cel.width) > uint16_t(f.x)) &
-                     (cy <= uint16_t(f.bottom)) & (uint16_t(cy + cel.height) > uint16_t(f.y));
-  if (!meets) return;
+  if (!BoxMeets(cx, cy, cel.width, cel.height, f.x, f.y, f.right, f.bottom)) return;
 
   // Cels of 32 bits per pixel exist only in sets shown on the true-colour
   // screen; this screen has no colours for them.

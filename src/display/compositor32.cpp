@@ -260,9 +260,7 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
   const ObjectRecord& obj = ObjectTable[cel.object];
   const uint16_t cx = uint16_t(obj.x[CurrentSet] + cel.xOffset);
   const uint16_t cy = uint16_t(obj.y[CurrentSet] + cel.yOffset);
-  const bool meets = (cx <= uint16_t(f.right)) & (uint16_t(cx + cel.width) > uint16_t(f.x)) &
-                     (cy <= uint16_t(f.bottom)) & (uint16_t(cy + cel.height) > uint16_t(f.y));
-  if (!meets) return;
+  if (!BoxMeets(cx, cy, cel.width, cel.height, f.x, f.y, f.right, f.bottom)) return;
   const int depth = index == 0 ? 4 : cel.bitsPerPixel;
   if (depth != 4 && depth != 8 && depth != 32) return;
 

@@ -18,6 +18,16 @@ void RedrawRect(int16_t x, int16_t y, int16_t width, int16_t height);
 // True when pixel (column, row) of the cel covers what lies behind it, at
 // any depth (picking and collisions); false outside the cel.
 bool OpaqueAt(int celIndex, int column, int row);
+// Whether a cel box at (cx, cy) meets the scene rectangle [x, right] x
+// [y, bottom]: the one test of both compositors and of PickCel. Compared
+// unsigned, so a cel at a negative position lies "far away" and is neither
+// drawn nor picked. Most cels miss a small rectangle in no pattern a
+// predictor could learn, so the four tests are one.
+inline bool BoxMeets(uint16_t cx, uint16_t cy, uint16_t width, uint16_t height, int x, int y,
+                     int right, int bottom) {
+  return (cx <= uint16_t(right)) & (uint16_t(cx + width) > uint16_t(x)) &
+         (cy <= uint16_t(bottom)) & (uint16_t(cy + height) > uint16_t(y));
+}
 void PutScreenRect(int x1, int y1, int x2, int y2, const uint8_t* source);
 void GetScreenRect(int x1, int y1, int x2, int y2, uint8_t* destination);
 void ShowCursorAt(int x, int y);

@@ -36,13 +36,10 @@ void PickCel(int16_t x, int16_t y, int& objectSlot, int& celIndex) {
     const CelRecord& c = CelTable[i];
     if (!(c.sets >> CurrentSet & 1) || c.ghost) continue;
     const ObjectRecord& o = ObjectTable[c.object];
-    // The compositor's box test, unsigned: a cel at a negative position is
-    // never drawn, so nothing of it can be picked either.
+    // What the compositor does not draw cannot be picked.
     const uint16_t cx = uint16_t(o.x[CurrentSet] + c.xOffset);
     const uint16_t cy = uint16_t(o.y[CurrentSet] + c.yOffset);
-    if (!(cx <= uint16_t(x) && uint16_t(cx + c.width) > uint16_t(x) && cy <= uint16_t(y) &&
-          uint16_t(cy + c.height) > uint16_t(y)))
-      continue;
+    if (!BoxMeets(cx, cy, c.width, c.height, x, y, x, y)) continue;
     const int32_t column = uint16_t(x) - cx;
     const int32_t row = uint16_t(y) - cy;
     if (!OpaqueAt(i, column, row)) continue;
