@@ -28,7 +28,7 @@
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "support/test_support.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

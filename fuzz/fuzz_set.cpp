@@ -19,7 +19,7 @@ int NoCommand(const std::string&, const std::string&, int, int, int) { return 0;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzReset();
   ResetDisplayState();
-  ResetMouseState();
+  ResetUiState();
   FkissServices = FkissDefaultServices;
   FkissServices.runCommand = NoCommand;
   FuzzWriteInput("fuzz.cnf", data, size);

@@ -88,11 +88,24 @@ void MouseSyncPosition(int x, int y);
 // MachineWait) and a blocking read of one character code without echo.
 bool KeyWaiting();
 int ReadKey();
-// Codes of the keys that the PC-9821 keyboard lacks or DOS does not pass on,
-// as the machine types them: HOME, END, and a notch of the mouse wheel (the
-// bus mouse has none).
-constexpr int KeyHomeCode = 0x1E, KeyEndCode = 0x1F;
-constexpr int WheelUpCode = 0x1C, WheelDownCode = 0x1D;
+// The character codes of the named keys, as ReadKey returns them (the
+// script's key words and the window's keys type these). HOME, END and a
+// notch of the mouse wheel (the bus mouse has none) are keys that the
+// PC-9821 keyboard lacks or DOS does not pass on.
+enum ConsoleKey : int {
+  KeyBackspaceCode = 8,
+  KeyTabCode = 9,
+  KeyDownCode = 10,   // the arrow keys
+  KeyUpCode = 11,
+  KeyEnterCode = 13,
+  KeyCtrlZCode = 26,
+  KeyEscCode = 27,
+  WheelUpCode = 0x1C,
+  WheelDownCode = 0x1D,
+  KeyHomeCode = 0x1E,
+  KeyEndCode = 0x1F,
+  KeySpaceCode = 32,
+};
 
 // Seconds of calendar time (for seeding), and the standard pseudo-random
 // generator (0 to 32767). In a scripted run the seed is the script's.

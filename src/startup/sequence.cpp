@@ -98,6 +98,7 @@ int RunAndUnhook() {
 }  // namespace
 
 int MainSequence(int argc, char** argv) {
+  ResetUiState();
   BeginSequence();
   if (!ReadCommandLine(argc, argv)) return StopStatus;
   if (CnfName.empty()) {

@@ -6,15 +6,9 @@
 
 #include "display/display.h"
 #include "platform/machine.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace {
-
-struct AgreementRecord {
-  std::string commandLine;
-  bool run;
-};
-std::vector<AgreementRecord> AgreementTable;
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -74,5 +68,3 @@ bool AgreeToRun(const std::string& commandLine) {
   AgreementTable.push_back({commandLine, run});
   return run;
 }
-
-void ForgetAgreements() { AgreementTable.clear(); }

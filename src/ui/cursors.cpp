@@ -3,7 +3,7 @@
 // which the main loop makes white). The compositor draws a cursor pixel as
 // (screen AND mask) XOR image, so the mask and image tables below are
 // derived from the drawing at compile time, sixteen pixels a row.
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace {
 constexpr uint8_t MaskOf(char c) { return c == '.' ? 0xFF : 0x00; }

@@ -11,14 +11,12 @@
 #include "platform/memory.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
-#include "ui/menus.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace {
 constexpr int SourcePieceBytes = 1024;   // source lines are read 1023 bytes at a time
 constexpr int DefaultColumns = 40;
-constexpr int KeyEsc = 27, KeyDown = 10, KeyUp = 11, PageDownCode = 1, PageUpCode = 2;
-constexpr int HeldRollUp = 1, HeldRollDown = 2, HeldShift = 3;
+constexpr int PageDownCode = 1, PageUpCode = 2;   // also typed as Ctrl-A and Ctrl-B
 
 bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -69,7 +67,7 @@ void LineDown(Viewer& v) {
   DrawLine(v, v.lastShown, v.r.bottom - 17);
 }
 
-constexpr int WheelLines = 3, KeySpace = 32;
+constexpr int WheelLines = 3;
 
 void ShowFrom(Viewer& v, int first) {
   v.firstShown = std::clamp(first, 0, v.total - v.visible);
@@ -93,7 +91,7 @@ bool DesktopScroll(Viewer& v, int cmd) {
     case KeyEndCode:
       if (v.lastShown < v.total - 1) ShowFrom(v, v.total - v.visible);
       return true;
-    case KeySpace:
+    case KeySpaceCode:
       if (v.lastShown < v.total - 1) ShowFrom(v, v.lastShown);
       return true;
     default:
@@ -104,14 +102,14 @@ bool DesktopScroll(Viewer& v, int cmd) {
 // One turn of the scrolling loop for the command typed (0 for none).
 void Scroll(Viewer& v, int cmd, int16_t px, int16_t py) {
   if (DesktopScroll(v, cmd)) return;
-  if ((py <= v.r.top || cmd == KeyUp) && v.firstShown > 0) {
+  if ((py <= v.r.top || cmd == KeyUpCode) && v.firstShown > 0) {
     // One push against the edge is one line: the pointer goes back inside.
     if (cmd == 0) SetPointer(px, int16_t(v.r.top + 1));
     if (KeyHeld(HeldShift))
       cmd = PageUpCode;
     else
       LineUp(v);
-  } else if ((py >= v.r.bottom || cmd == KeyDown) && v.lastShown < v.total - 1) {
+  } else if ((py >= v.r.bottom || cmd == KeyDownCode) && v.lastShown < v.total - 1) {
     if (cmd == 0) SetPointer(px, int16_t(v.r.bottom - 1));
     if (KeyHeld(HeldShift))
       cmd = PageDownCode;
@@ -138,8 +136,7 @@ void ShowDocument(const DocumentText& doc, int columns, int rows) {
   int h = rows * 16 + 4;
   // The free store pages count as room too, in 64 KB chunks.
   PopupEmsAvailable = uint8_t(std::clamp(EmsFreePages() / 4, 0, 255));
-  const int32_t room = (int32_t(ScratchBufferCount) + PopupEmsAvailable) * 65000;
-  while (h > 20 && PopupBytes(int16_t(w), int16_t(h)) >= room) h -= 16;
+  while (h > 20 && !PopupFits(w, h, PopupEmsAvailable)) h -= 16;
 
   BeforeModalWindow();
   int16_t px, py;
@@ -170,7 +167,7 @@ void ShowDocument(const DocumentText& doc, int columns, int rows) {
       GetPointer(px, py);
       if (MachineQuitRequested() || AnyButtonDown()) break;
       const int cmd = KeyWaiting() ? ReadKey() : 0;
-      if (cmd == KeyEsc) break;
+      if (cmd == KeyEscCode) break;
       Scroll(v, cmd, px, py);
       ShowCursorAt(PointerX, PointerY);
     }

@@ -14,16 +14,9 @@
 #include "fkiss/fkiss.h"
 #include "platform/machine.h"
 #include "setdata/setdata.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace {
-struct DragRecord {
-  bool active;     // DragObject is running
-  bool cut;        // a modal window ended it
-  bool showInfo;   // the coordinates box is shown
-};
-DragRecord Drag = {false, false, false};
-
 // What the user sees of a drag goes: the coordinates box, the confined
 // pointer and the grab hand.
 void EndDragLook() {

@@ -6,11 +6,11 @@
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace {
 constexpr int PanelRoom = 40;   // screen lines kept free above the play area when possible
-constexpr uint16_t CommandLeft = 1, CommandRight = 2, CommandEsc = 27;
+constexpr uint16_t CommandLeft = 1, CommandRight = 2, CommandEsc = KeyEscCode;
 constexpr uint16_t CommandClose = 0x100;   // the window closed, while there is work to ask about
 constexpr uint16_t CommandDrop = 0x101;    // a file was dropped onto the window
 
@@ -33,7 +33,7 @@ bool IsWheel(uint16_t command) { return command == WheelUpCode || command == Whe
 // A notch of the wheel scrolls a set larger than the screen by one step;
 // with SHIFT, sideways.
 void WheelScroll(uint16_t command) {
-  const bool sideways = KeyHeld(3) != 0;
+  const bool sideways = KeyHeld(HeldShift) != 0;
   if (command == WheelUpCode)
     ScrollViewStep(sideways ? 1 : 4);
   else
@@ -79,15 +79,15 @@ void Revert() {
 LeftResult LeftClick(int16_t x, int16_t y) {
   int button = 0;
   switch (PanelHitTest(x, y, button)) {
-    case 1: SwitchSet(button); return LeftResult::Done;
-    case 2: ChoosePalette(button); return LeftResult::Done;
-    case 3: return MainMenu() == 0 ? LeftResult::Quit : LeftResult::Done;
-    case 4: return LeftResult::Done;
-    case 5: Revert(); return LeftResult::Done;
-    case 6: ScreenModeMenu(); return LeftResult::Done;
-    case 7: DocumentList(); return LeftResult::Done;
-    case 8: return LoadOtherCnf() != 0 ? LeftResult::Broken : LeftResult::Done;
-    default: break;
+    case PanelSetButton: SwitchSet(button); return LeftResult::Done;
+    case PanelColButton: ChoosePalette(button); return LeftResult::Done;
+    case PanelMainMenu: return MainMenu() == 0 ? LeftResult::Quit : LeftResult::Done;
+    case PanelNothing: return LeftResult::Done;
+    case PanelRestore: Revert(); return LeftResult::Done;
+    case PanelScreenModes: ScreenModeMenu(); return LeftResult::Done;
+    case PanelDocuments: DocumentList(); return LeftResult::Done;
+    case PanelCnfList: return LoadOtherCnf() != 0 ? LeftResult::Broken : LeftResult::Done;
+    case PanelNoButton: break;
   }
   int slot, cel;
   PickCel(x, y, slot, cel);
@@ -122,12 +122,10 @@ uint16_t Leave(bool& decided) {
 
 // Carries out one command; `broken` is set when the loaded set is gone (or
 // the user decided to quit) and the loop must end whatever keys are waiting.
-std::string dropped;   // the file of CommandDrop
-
 uint16_t Dispatch(uint16_t command, int16_t x, int16_t y, bool& broken) {
   switch (command) {
     case CommandDrop:
-      if (OpenDroppedFile(dropped) == 0) break;
+      if (OpenDroppedFile(DroppedFile) == 0) break;
       broken = true;
       return CommandEsc;
     case CommandLeft:
@@ -144,10 +142,10 @@ uint16_t Dispatch(uint16_t command, int16_t x, int16_t y, bool& broken) {
       broken = true;
       return CommandEsc;
     case CommandRight: RightClick(x, y); break;
-    case 8: ChangeScreenMode(StartupDisplayMode); break;
-    case 9: NextRightButtonMode(); break;
-    case 26: Revert(); break;
-    case 32: RunSetCommand(SetDirectory, "panic.bat", 0, 1, 1); break;
+    case KeyBackspaceCode: ChangeScreenMode(StartupDisplayMode); break;
+    case KeyTabCode: NextRightButtonMode(); break;
+    case KeyCtrlZCode: Revert(); break;
+    case KeySpaceCode: RunSetCommand(SetDirectory, "panic.bat", 0, 1, 1); break;
     case '/': TogglePanel(); break;
     case 'E':
     case 'e': RunEditor(); break;
@@ -155,7 +153,7 @@ uint16_t Dispatch(uint16_t command, int16_t x, int16_t y, bool& broken) {
     case WheelDownCode: WheelScroll(command); break;
     default:
       if (IsDigit(command)) {
-        if (KeyHeld(3))
+        if (KeyHeld(HeldShift))
           ChoosePalette(command - '0');
         else
           SwitchSet(command - '0');
@@ -274,7 +272,7 @@ void RunMainLoop() {
       if (LeftButtonDown()) command = CommandLeft;
       if (RightButtonDown()) command = CommandRight;
       if (MachineTakeCloseRequest()) command = CommandClose;
-      if (command == 0 && MachineTakeDroppedFile(dropped)) command = CommandDrop;
+      if (command == 0 && MachineTakeDroppedFile(DroppedFile)) command = CommandDrop;
       ScrollAtEdge(px, py);
     }
     bool broken = false;

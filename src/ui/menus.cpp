@@ -16,8 +16,7 @@
 #include "setdata/setdata.h"
 #include "sound/sound.h"
 #include "startup/startup.h"
-#include "ui/menus.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 #include "setdata/names.h"
 #include "setdata/messages.h"
 
@@ -80,8 +79,7 @@ int PopupMenu(const char* const* items, int count, int width) {
   int h = count * 16 + 4;
   // Items that do not fit the scratch buffers (or the screen) are dropped
   // from the end rather than failing the menu.
-  while (count > 1 && (PopupBytes(int16_t(w), int16_t(h)) >= int32_t(ScratchBufferCount) * 65000 ||
-                       h > ScreenHeight)) {
+  while (count > 1 && (!PopupFits(w, h) || h > ScreenHeight)) {
     h -= 16;
     --count;
   }

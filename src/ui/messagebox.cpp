@@ -10,21 +10,17 @@
 #include "platform/machine.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
-#include "ui/menus.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace {
 constexpr int WrapColumns = 40;
-constexpr int KeyEsc = 27;
 
 int RoundUpTo4(int w) { return (w + 3) & ~3; }
 
 // Shorter windows until the screen under them fits the scratch buffers (and
 // the screen itself); one text row is always kept.
 int FittingHeight(int w, int h) {
-  while (h > 20 && (PopupBytes(int16_t(w), int16_t(h)) >= int32_t(ScratchBufferCount) * 65000 ||
-                    h > ScreenHeight))
-    h -= 16;
+  while (h > 20 && (!PopupFits(w, h) || h > ScreenHeight)) h -= 16;
   return h;
 }
 
@@ -35,6 +31,11 @@ void FollowPointer() {
 }
 }  // namespace
 
+bool PopupFits(int w, int h, int storeChunks) {
+  return PopupBytes(int16_t(w), int16_t(h)) <
+         (int32_t(ScratchBufferCount) + storeChunks) * ScratchBufferBytes;
+}
+
 void WaitForNoButton() {
   while (AnyButtonDown() && !MachineQuitRequested()) FollowPointer();
 }
@@ -43,7 +44,7 @@ void WaitForButtonOrEsc() {
   for (;;) {
     FollowPointer();
     if (MachineQuitRequested() || AnyButtonDown()) return;
-    if (KeyWaiting() && ReadKey() == KeyEsc) return;
+    if (KeyWaiting() && ReadKey() == KeyEscCode) return;
   }
 }
 

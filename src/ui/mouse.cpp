@@ -7,7 +7,7 @@
 #include "display/display.h"
 #include "platform/machine.h"
 #include "platform/pc98.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace {
 constexpr uint16_t MousePortA = 0x7FD9;
@@ -21,12 +21,6 @@ constexpr uint8_t Irq13Bit = 0x20;
 constexpr uint8_t MouseVector = 0x15;
 constexpr uint8_t DriverVector = 0x33;
 constexpr uint8_t StopVector = 0x06;
-
-uint8_t MouseBusy = 0;
-uint8_t MouseShownFlag = 0;
-InterruptHandler SavedMouseVector = nullptr;
-InterruptHandler SavedDriverVector = nullptr;
-InterruptHandler SavedStopVector = nullptr;
 
 void IoWait() { PortOut(WaitPort, 0); }
 
@@ -55,15 +49,15 @@ void MouseInterrupt(Regs&) {
   PortOut(0x08, 0x20);
   IoWait();
   PortOut(0x00, 0x20);
-  if (MouseBusy) return;
-  MouseBusy = 1;
+  if (MouseHooks.busy) return;
+  MouseHooks.busy = 1;
   EnableInterrupts();
   int8_t dx = ReadCounter(0x80, 0xA0);
   ApplyCount(PointerX, dx, PointerRange.minX, PointerRange.maxX);
   int8_t dy = ReadCounter(0xC0, 0xE0);
   ApplyCount(PointerY, dy, PointerRange.minY, PointerRange.maxY);
   ButtonState = PortIn(MousePortA) & 0xF0;
-  MouseBusy = 0;
+  MouseHooks.busy = 0;
   PortOut(MousePortC, 0x00);
   MouseSyncPosition(PointerX, PointerY);
 }
@@ -82,8 +76,8 @@ void MouseDriverInterrupt(Regs& regs) {
   PortOut(SlaveMask, mask | Irq13Bit);
   switch (regs.ax) {
     case 0: regs.ax = 0xFFFF; break;
-    case 1: MouseShownFlag = 1; break;
-    case 2: MouseShownFlag = 0; break;
+    case 1: MouseHooks.shown = 1; break;
+    case 2: MouseHooks.shown = 0; break;
     case 3:
       regs.bx = DriverButtonBits();
       regs.cx = uint16_t(PointerX);
@@ -126,12 +120,8 @@ void EnableMouseHardware() {
   PortOut(MouseControl, 0x93);
 }
 
-bool MouseHooked() { return SavedMouseVector && SavedDriverVector; }
+bool MouseHooked() { return MouseHooks.savedMouse && MouseHooks.savedDriver; }
 }  // namespace
-
-int16_t PointerX = 0, PointerY = 0;
-PointerRangeRect PointerRange = {0, 0, 639, 399};
-uint8_t ButtonState = 0xF0;
 
 int MouseStart() {
   Regs regs;
@@ -139,8 +129,8 @@ int MouseStart() {
   Int86(DriverVector, regs);
   PointerRange.maxX = 639;
   PointerRange.maxY = 399;
-  SavedDriverVector = GetVector(DriverVector);
-  SavedMouseVector = GetVector(MouseVector);
+  MouseHooks.savedDriver = GetVector(DriverVector);
+  MouseHooks.savedMouse = GetVector(MouseVector);
   SetVector(DriverVector, MouseDriverInterrupt);
   SetVector(MouseVector, MouseInterrupt);
   DisableInterrupts();
@@ -153,8 +143,8 @@ void MouseStop() {
   if (!MouseHooked()) return;
   PortOut(MouseControl, 0x09);
   PortOut(SlaveMask, PortIn(SlaveMask) | Irq13Bit);
-  SetVector(DriverVector, SavedDriverVector);
-  SetVector(MouseVector, SavedMouseVector);
+  SetVector(DriverVector, MouseHooks.savedDriver);
+  SetVector(MouseVector, MouseHooks.savedMouse);
 }
 
 void MouseResume() {
@@ -197,7 +187,7 @@ int AnyButtonDown() {
   return uint8_t(~ButtonState) & 0xA0;
 }
 
-int KeyHeld(int which) {
+int KeyHeld(HeldKey which) {
   struct KeySense { uint8_t group, bit; };
   static const KeySense KeySenseTable[4] = {{0, 0}, {0x06, 0x40}, {0x06, 0x80}, {0x0E, 0x01}};
   if (which < 1 || which > 3) return 0;
@@ -215,24 +205,15 @@ void SetCursorShape(const uint8_t* mask, const uint8_t* image) {
 }
 
 void HookStopKey() {
-  if (SavedStopVector) return;
-  SavedStopVector = GetVector(StopVector);
+  if (MouseHooks.savedStop) return;
+  MouseHooks.savedStop = GetVector(StopVector);
   SetVector(StopVector, StopKeyInterrupt);
 }
 
 void UnhookStopKey() {
-  if (!SavedStopVector) return;
-  SetVector(StopVector, SavedStopVector);
-  SavedStopVector = nullptr;
+  if (!MouseHooks.savedStop) return;
+  SetVector(StopVector, MouseHooks.savedStop);
+  MouseHooks.savedStop = nullptr;
 }
 
-void ResetMouseState() {
-  PointerX = PointerY = 0;
-  PointerRange = {0, 0, 639, 399};
-  ButtonState = 0xF0;
-  MouseBusy = 0;
-  MouseShownFlag = 0;
-  SavedMouseVector = SavedDriverVector = SavedStopVector = nullptr;
-}
-
-int MouseShown() { return MouseShownFlag; }
+int MouseShown() { return MouseHooks.shown; }

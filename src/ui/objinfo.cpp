@@ -14,11 +14,9 @@
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 #include "setdata/names.h"
 #include "setdata/messages.h"
-
-uint8_t CoordinatesSide = 0;
 
 namespace {
 

@@ -7,14 +7,9 @@
 #include "display/display.h"
 #include "fkiss/fkiss.h"
 #include "setdata/setdata.h"
-#include "ui/ui.h"
-
-int PanelColour = 15, PanelShadow = 1, SavedPanelColour = 0;
+#include "ui/ui_internal.h"
 
 namespace {
-constexpr int PanelRowBytes = 105;
-constexpr int ButtonRowHeight = 18;
-constexpr int LowerRowTop = 22;
 constexpr uint16_t PanelShownSets = 0x3FFF;
 
 uint8_t* PanelRow(int y) { return PanelImage + 4 + y * PanelRowBytes; }
@@ -48,12 +43,16 @@ int SetUpPanel() {
 
   // The lower row is the master copy of the button strip (pixels 26 to 151):
   // copying it up brings back set buttons that an earlier CNF blanked.
-  for (int r = 0; r < ButtonRowHeight; ++r)
-    std::memcpy(PanelRow(r) + 13, PanelRow(r + LowerRowTop) + 13, 63);
+  constexpr int StripLeft = PanelButtonX[0] / 2;
+  constexpr int StripBytes = (PanelButtonX[9] + PanelButtonWidth - PanelButtonX[0]) / 2;
+  for (int r = 0; r < PanelRowHeight; ++r)
+    std::memcpy(PanelRow(PanelRowTop[0] + r) + StripLeft, PanelRow(PanelRowTop[1] + r) + StripLeft,
+                StripBytes);
   for (int s = 0; s < 10; ++s) {
     if (SetMask >> s & 1) continue;
-    for (int r = 0; r < ButtonRowHeight; ++r)
-      for (int x = PanelButtonX[s]; x <= PanelButtonX[s] + 9; ++x) SetPanelPixel(x, r, 0);
+    for (int r = 0; r < PanelRowHeight; ++r)
+      for (int x = PanelButtonX[s]; x < PanelButtonX[s] + PanelButtonWidth; ++x)
+        SetPanelPixel(x, PanelRowTop[0] + r, 0);
   }
 
   CurrentSet = 0;
@@ -70,9 +69,9 @@ int SetUpPanel() {
 
 void ToggleButtonHighlight(int row, int index) {
   if (index < 0 || index > 9) return;
-  int top = row == 0 ? 0 : LowerRowTop;
-  for (int y = top; y < top + ButtonRowHeight; ++y)
-    for (int x = PanelButtonX[index]; x <= PanelButtonX[index] + 9; ++x) {
+  const int top = PanelRowTop[row == 0 ? 0 : 1];
+  for (int y = top; y < top + PanelRowHeight; ++y)
+    for (int x = PanelButtonX[index]; x < PanelButtonX[index] + PanelButtonWidth; ++x) {
       int v = PanelPixel(x, y);
       if (v == PanelColour)
         SetPanelPixel(x, y, 0);
@@ -98,8 +97,8 @@ void SetPanelColour(int c) {
   ColourCount = savedCount;
   if (shadow == 0 || shadow == c) shadow = 1;
 
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 210; ++x) {
+  for (int y = 0; y < PanelHeight; ++y)
+    for (int x = 0; x < PanelWidth; ++x) {
       int v = PanelPixel(x, y);
       if (v == PanelColour)
         SetPanelPixel(x, y, uint8_t(c));

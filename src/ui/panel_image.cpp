@@ -4,23 +4,16 @@
 // gets a colour-1 shadow one pixel below and to the right, which keeps the
 // panel readable over any border colour.
 //
-// Geometry (shared with the hit test): the upper row (image rows 0 to 17)
-// holds "SET", the ten set buttons at PanelButtonX, a monitor, a page of
-// text and a framed cross; the lower row (rows 22 to 39) holds "COL", the
-// ten palette-group buttons, the restore arrow and "CNF". A button is a
-// 9 x 17 frame whose shadow fills its tenth column and eighteenth row, so
-// blanking or inverting x .. x + 9 of a row covers the whole button.
+// The upper row holds "SET", the ten set buttons, and in the icon columns a
+// monitor, a page of text and a framed cross; the lower row holds "COL", the
+// ten palette-group buttons, the restore arrow and "CNF" (the geometry is
+// in ui_internal.h, shared with the hit test).
 #include <cstring>
 
-#include "ui/ui.h"
-
-uint8_t PanelImage[4 + 105 * 40];
+#include "ui/ui_internal.h"
 
 namespace {
-constexpr int PanelWidth = 210;
-constexpr int PanelHeight = 40;
-constexpr int PanelRowBytes = 105;
-constexpr int LowerRowTop = 22;
+constexpr int LowerRowTop = PanelRowTop[1];
 constexpr uint8_t Ink = 15;
 constexpr uint8_t Shadow = 1;
 
@@ -131,17 +124,17 @@ void DrawPanelImage() {
   DrawText(2, 4, "SET", 7);
   DrawText(2, LowerRowTop + 4, "COL", 7);
   for (int i = 0; i < 10; ++i) {
-    DrawButton(PanelButtonX[i], 0, i);
+    DrawButton(PanelButtonX[i], PanelRowTop[0], i);
     DrawButton(PanelButtonX[i], LowerRowTop, i);
   }
-  DrawRows(156, 1, MonitorIcon, 13);
-  DrawRows(176, 1, PageIcon, 15);
-  DrawRows(196, 2, CrossIcon, 13);
-  DrawRows(155, LowerRowTop + 2, RestoreIcon, 13);
-  DrawText(174, LowerRowTop + 4, "CNF", 6);
+  DrawRows(PanelIconX[0], 1, MonitorIcon, 13);
+  DrawRows(PanelIconX[1], 1, PageIcon, 15);
+  DrawRows(PanelIconX[2], 2, CrossIcon, 13);
+  DrawRows(PanelIconX[0] - 1, LowerRowTop + 2, RestoreIcon, 13);
+  DrawText(PanelIconX[1] - 2, LowerRowTop + 4, "CNF", 6);
   DrawShadows();
   for (int i = 0; i < 10; ++i) {
-    CloseButtonShadow(PanelButtonX[i], 0);
+    CloseButtonShadow(PanelButtonX[i], PanelRowTop[0]);
     CloseButtonShadow(PanelButtonX[i], LowerRowTop);
   }
 }
@@ -152,8 +145,3 @@ uint8_t PanelPixel(int x, int y) {
 }
 
 void SetPanelPixel(int x, int y, uint8_t colour) { SetPixel(x, y, colour & 0x0F); }
-
-namespace {
-// The picture exists from the start, before any set is loaded.
-const bool PanelDrawn = (DrawPanelImage(), true);
-}  // namespace

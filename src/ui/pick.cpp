@@ -2,31 +2,34 @@
 // cel of the current set. All points here are scene points.
 #include "display/display.h"
 #include "setdata/setdata.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
-const uint8_t PanelButtonX[10] = {26, 38, 50, 62, 76, 90, 102, 116, 128, 142};
+namespace {
+// Strictly inside: a row's or a button's first line and column do not count.
+bool Inside(int d, int start, int length) { return d > start && d < start + length; }
+}  // namespace
 
-int PanelHitTest(int16_t x, int16_t y, int& button) {
-  if (!(CelTable[0].sets >> CurrentSet & 1)) return 0;
+PanelCommand PanelHitTest(int16_t x, int16_t y, int& button) {
+  if (!(CelTable[0].sets >> CurrentSet & 1)) return PanelNoButton;
   int16_t dx = int16_t(x - ObjectTable[0].x[0]);
   int16_t dy = int16_t(y - ObjectTable[0].y[0]);
-  int row;
-  if (dy > 0 && dy < 18)
-    row = 1;
-  else if (dy > 22 && dy < 40)
-    row = 2;
+  bool upper;
+  if (Inside(dy, PanelRowTop[0], PanelRowHeight))
+    upper = true;
+  else if (Inside(dy, PanelRowTop[1], PanelRowHeight))
+    upper = false;
   else
-    return 0;
+    return PanelNoButton;
   for (int i = 0; i < 10; ++i) {
-    if (dx > PanelButtonX[i] && dx < PanelButtonX[i] + 10) {
+    if (Inside(dx, PanelButtonX[i], PanelButtonWidth)) {
       button = i;
-      return row;
+      return upper ? PanelSetButton : PanelColButton;
     }
   }
-  if (dx > 156 && dx < 168) return row == 2 ? 5 : 6;
-  if (dx > 176 && dx < 188) return row == 2 ? 8 : 7;
-  if (dx > 196 && dx < 208 && row == 1) return 3;
-  return 0;
+  if (Inside(dx, PanelIconX[0], PanelIconHitWidth)) return upper ? PanelScreenModes : PanelRestore;
+  if (Inside(dx, PanelIconX[1], PanelIconHitWidth)) return upper ? PanelDocuments : PanelCnfList;
+  if (Inside(dx, PanelIconX[2], PanelIconHitWidth) && upper) return PanelMainMenu;
+  return PanelNoButton;
 }
 
 // Ghosted cels let clicks through; a translucent one still takes them.

@@ -6,9 +6,7 @@
 #include "platform/machine.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
-#include "ui/ui.h"
-
-bool UnsavedChanges = false;
+#include "ui/ui_internal.h"
 
 // "LUCCA.CNF - Pupaloo", marked "*" while there is unsaved work; a set from
 // an archive names it in brackets.

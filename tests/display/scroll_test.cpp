@@ -8,33 +8,18 @@
 #include "display/scene.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace {
 
-// A set of the given size laid out as the main loop does it: a ramp cel
-// over the whole play area and the panel centred at the top.
+// A set of the given size laid out by the main loop's own LayoutView: a
+// ramp cel over the whole play area and the panel centred at the top.
 void LayOutSet(int setWidth, int setHeight) {
   StartDisplayTest();
+  ResetUiState();
   SetWidth = uint16_t(setWidth);
   SetHeight = uint16_t(setHeight);
-  ScrollFlags = 0;
-  auto place = [](int screen, int set, int16_t& origin, int16_t& end, uint16_t flag) {
-    if (screen >= set) {
-      origin = int16_t((screen - set) / 2);
-      end = int16_t(origin + set - 1);
-    } else {
-      origin = 0;
-      end = int16_t(screen - 1);
-      ScrollFlags |= flag;
-    }
-  };
-  place(ScreenWidth, setWidth, ViewOrigin.x, ViewEnd.x, 2);
-  place(ScreenHeight, setHeight, ViewOrigin.y, ViewEnd.y, 8);
-  if (ViewOrigin.y < 40 && ScreenHeight - setHeight >= 40) {
-    ViewEnd.y = int16_t(ViewEnd.y + 40 - ViewOrigin.y);
-    ViewOrigin.y = 40;
-  }
+  SetCount = 1;
   BorderColour = 5;
   PaletteBase[0] = 1;
 
@@ -51,13 +36,11 @@ void LayOutSet(int setWidth, int setHeight) {
   ramp.height = uint16_t(setHeight);
   for (int y = 0; y < setHeight; ++y)
     for (int x = 0; x < setWidth; ++x) ramp.bytes.push_back(uint8_t(1 + (x * 7 + y * 3) % 250));
-  BuildScene({int16_t((ScreenWidth - 210) / 2), ViewOrigin.x}, {0, ViewOrigin.y}, {panel, ramp});
-  for (int s = 1; s < MaxSets; ++s) {
-    ObjectTable[0].x[s] = ObjectTable[0].x[0];
-    ObjectTable[0].y[s] = ObjectTable[0].y[0];
-  }
-  SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
-  ButtonState = 0xF0;
+  // Positions as the CNF gives them; LayoutView moves them onto the screen.
+  BuildScene({0, 0}, {0, 0}, {panel, ramp});
+  LayoutView();
+  // The cursor it shows would be part of the picture the tests compare.
+  HideCursor();
 }
 
 // The screen as a fresh layout at the current scroll offset draws it.

@@ -14,7 +14,7 @@
 #include "sound/sound.h"
 #include "support/test_support.h"
 #include "ui/scene_fixture.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ class CommandTest : public ::testing::Test {
 
   void SetUp() override {
     ResetAll();
-    ResetMouseState();
-    ForgetAgreements();
+    ResetUiState();
     home = DosCurrentDirectory();
     dir = MakeTempDir();
     log = dir + "log";
@@ -257,7 +256,7 @@ TEST_F(ActionTest, ShellActionRunsOnlyWhenAllowedAndAsksOnce) {
   };
   for (const auto& a : answers) {
     MouseStop();
-    ForgetAgreements();
+    AgreementTable.clear();
     WriteFile(log, "");
     scene::StartScript("wait 20\nmove 300 " + std::to_string(a.itemY) +
                        "\npress left\nwait 20\nrelease left\n");

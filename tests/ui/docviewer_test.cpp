@@ -8,9 +8,9 @@
 
 #include "platform/fake/fake.h"
 #include "platform/memory.h"
-#include "ui/menus.h"
 #include "ui/scene_fixture.h"
 #include "ui/screen_snap.h"
+#include "ui/ui_internal.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "setdata/cnf_writer.h"
 #include "setdata/readers.h"
 #include "setdata/set_fixture.h"
-#include "ui/menus.h"
 #include "ui/scene_fixture.h"
+#include "ui/ui_internal.h"
 
 namespace {
 

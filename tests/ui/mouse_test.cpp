@@ -161,9 +161,9 @@ TEST_F(MouseTest, StopKeyHookNestsOnceAndRestores) {
 }
 
 TEST_F(MouseTest, KeyHeldSensesEachKeyGroup) {
-  for (int which = 1; which <= 3; ++which) {
+  for (HeldKey which : {HeldRollUp, HeldRollDown, HeldShift}) {
     FakeHoldKey(which, true);
-    for (int other = 1; other <= 3; ++other)
+    for (HeldKey other : {HeldRollUp, HeldRollDown, HeldShift})
       EXPECT_EQ(KeyHeld(other), other == which ? 1 : 0) << which << " held, asked " << other;
     FakeHoldKey(which, false);
     EXPECT_EQ(KeyHeld(which), 0);

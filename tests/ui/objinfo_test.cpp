@@ -89,7 +89,6 @@ class CoordinatesTest : public ::testing::Test {
     BorderColour = 5;
     TextForeground = 7;
     TextBackground = 3;
-    CoordinatesSide = 0;
     FillScreenRect(0, 0, 639, 399, BorderColour);
   }
   static int Pixel(int x, int y) { return ScreenImage[y * 640 + x]; }
@@ -144,7 +143,6 @@ TEST(ShowCelInfo, UnreadableCnfShowsNothingAndGivesTheBufferBack) {
 // agreed (the script picks " Run  ", the second item of the menu).
 TEST(ShowCelInfo, CommandOfAnAnnotationRunsInTheSetDirectoryWhenAllowed) {
   scene::ResetInteraction();
-  ForgetAgreements();
   std::string dir = MakeTempDir();
   WriteFile(dir + "rec", "#!/bin/sh\npwd > \"" + dir + "log\"\n");
   chmod((dir + "rec").c_str(), 0755);
@@ -169,7 +167,6 @@ TEST(ShowCelInfo, CommandOfAnAnnotationRunsInTheSetDirectoryWhenAllowed) {
 // still down: the menu must wait for it to come up, not take it for "Skip".
 TEST(ShowCelInfo, QuestionAfterARightClickWaitsForTheButtonToComeUp) {
   scene::ResetInteraction();
-  ForgetAgreements();
   std::string dir = MakeTempDir();
   WriteFile(dir + "rec", "#!/bin/sh\necho ran > \"" + dir + "log\"\n");
   chmod((dir + "rec").c_str(), 0755);

@@ -56,7 +56,8 @@ TEST_F(PanelTest, SetUpBlanksUnusedSetsAndRebuildsThemLater) {
   EXPECT_TRUE(Highlighted(1, 6));
   EXPECT_FALSE(Highlighted(1, 3));
   int button = -1;
-  EXPECT_EQ(PanelHitTest(215 + PanelButtonX[3] + 4, 9, button), 1);   // SwitchSet ignores it
+  // SwitchSet ignores it
+  EXPECT_EQ(PanelHitTest(215 + PanelButtonX[3] + 4, 9, button), PanelSetButton);
   const CelRecord& c = CelTable[0];
   EXPECT_EQ(c.width, 210);
   EXPECT_EQ(c.height, 40);

@@ -21,13 +21,21 @@ class PickTest : public ::testing::Test {
 };
 
 TEST_F(PickTest, PanelHitAreas) {
-  struct Case { int dx, dy, command, button; };
+  struct Case { int dx, dy; PanelCommand command; int button; };
   const Case cases[] = {
-      {27, 1, 1, 0},   {35, 17, 1, 0},  {26, 5, 0, -1},  {36, 9, 0, -1},  {39, 9, 1, 1},
-      {151, 9, 1, 9},  {143, 30, 2, 9}, {77, 23, 2, 4},  {77, 39, 2, 4},  {77, 0, 0, -1},
-      {77, 18, 0, -1}, {77, 22, 0, -1}, {77, 40, 0, -1}, {157, 5, 6, -1}, {167, 17, 6, -1},
-      {157, 30, 5, -1}, {156, 5, 0, -1}, {168, 5, 0, -1}, {177, 5, 7, -1}, {187, 30, 8, -1},
-      {197, 5, 3, -1}, {207, 17, 3, -1}, {197, 30, 0, -1}, {208, 5, 0, -1}, {10, 9, 0, -1},
+      {27, 1, PanelSetButton, 0},       {35, 17, PanelSetButton, 0},
+      {26, 5, PanelNoButton, -1},       {36, 9, PanelNoButton, -1},
+      {39, 9, PanelSetButton, 1},       {151, 9, PanelSetButton, 9},
+      {143, 30, PanelColButton, 9},     {77, 23, PanelColButton, 4},
+      {77, 39, PanelColButton, 4},      {77, 0, PanelNoButton, -1},
+      {77, 18, PanelNoButton, -1},      {77, 22, PanelNoButton, -1},
+      {77, 40, PanelNoButton, -1},      {157, 5, PanelScreenModes, -1},
+      {167, 17, PanelScreenModes, -1},  {157, 30, PanelRestore, -1},
+      {156, 5, PanelNoButton, -1},      {168, 5, PanelNoButton, -1},
+      {177, 5, PanelDocuments, -1},     {187, 30, PanelCnfList, -1},
+      {197, 5, PanelMainMenu, -1},      {207, 17, PanelMainMenu, -1},
+      {197, 30, PanelNoButton, -1},     {208, 5, PanelNoButton, -1},
+      {10, 9, PanelNoButton, -1},
   };
   for (const Case& c : cases) {
     int button = -1;
@@ -38,11 +46,11 @@ TEST_F(PickTest, PanelHitAreas) {
   // Hidden, or not shown in the current set: no button anywhere.
   int button = -1;
   CelTable[0].sets = 0;
-  EXPECT_EQ(PanelHitTest(215 + 27, 1, button), 0);
+  EXPECT_EQ(PanelHitTest(215 + 27, 1, button), PanelNoButton);
   CelTable[0].sets = 0x3FE;
-  EXPECT_EQ(PanelHitTest(215 + 27, 1, button), 0);
+  EXPECT_EQ(PanelHitTest(215 + 27, 1, button), PanelNoButton);
   CurrentSet = 1;
-  EXPECT_EQ(PanelHitTest(215 + 27, 1, button), 1);
+  EXPECT_EQ(PanelHitTest(215 + 27, 1, button), PanelSetButton);
 }
 
 // Object 1 in front: a 4-bit cel three pixels wide (odd), rows

@@ -13,7 +13,7 @@
 #include "platform/memory.h"
 #include "setdata/setdata.h"
 #include "support/test_support.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace scene {
 
@@ -24,11 +24,7 @@ constexpr int StorePagesForTests = 64;   // 1 MB, room for the benchmark's cels 
 inline void ResetInteraction() {
   ResetAll();
   ResetDisplayState();
-  ResetMouseState();
-  DrawPanelImage();
-  PanelColour = 15;
-  PanelShadow = 1;
-  SavedPanelColour = 0;
+  ResetUiState();
 }
 
 // Tables for `objects` slots (slot 0 is the panel) and up to `cels` cels,

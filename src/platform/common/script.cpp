@@ -49,7 +49,8 @@ struct KeyName {
   int code;
 };
 const KeyName KeyNameTable[] = {
-    {"ESC", 27}, {"BS", 8}, {"TAB", 9}, {"ENTER", 13}, {"SPACE", 32}, {"UP", 11}, {"DOWN", 10},
+    {"ESC", KeyEscCode}, {"BS", KeyBackspaceCode}, {"TAB", KeyTabCode}, {"ENTER", KeyEnterCode},
+    {"SPACE", KeySpaceCode}, {"UP", KeyUpCode}, {"DOWN", KeyDownCode},
     {"HOME", KeyHomeCode}, {"END", KeyEndCode},
 };
 

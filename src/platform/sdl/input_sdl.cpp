@@ -102,13 +102,13 @@ void KeyDown(const SDL_KeyboardEvent& key) {
     return;
   }
   switch (sym) {
-    case SDLK_ESCAPE: VmKeyPush(27); return;
-    case SDLK_BACKSPACE: VmKeyPush(8); return;
-    case SDLK_TAB: VmKeyPush(9); return;
+    case SDLK_ESCAPE: VmKeyPush(KeyEscCode); return;
+    case SDLK_BACKSPACE: VmKeyPush(KeyBackspaceCode); return;
+    case SDLK_TAB: VmKeyPush(KeyTabCode); return;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: VmKeyPush(13); return;
-    case SDLK_UP: VmKeyPush(11); return;
-    case SDLK_DOWN: VmKeyPush(10); return;
+    case SDLK_KP_ENTER: VmKeyPush(KeyEnterCode); return;
+    case SDLK_UP: VmKeyPush(KeyUpCode); return;
+    case SDLK_DOWN: VmKeyPush(KeyDownCode); return;
     case SDLK_HOME: VmKeyPush(KeyHomeCode); return;
     case SDLK_END: VmKeyPush(KeyEndCode); return;
     default: break;
