@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fake/fake.h"
+#include "platform/pc98.h"
 #include "ui/scene_fixture.h"
 
 namespace {
@@ -39,10 +40,10 @@ class MainLoopTest : public ::testing::Test {
 TEST_F(MainLoopTest, EscEndsTheLoopOnlyWhenNoOtherKeyWaits) {
   struct Case { std::vector<int> keys; bool endedByEsc; };
   const Case cases[] = {
-      {{27}, true},
-      {{27, 'a'}, false},   // the flush after ESC drops 'a' and cancels the ESC
-      {{'a', 27}, false},   // the flush after 'a' drops the ESC
-      {{'1', 27}, true},    // digits leave the keys typed ahead alone
+      {{KeyEscCode}, true},
+      {{KeyEscCode, 'a'}, false},   // the flush after ESC drops 'a' and cancels the ESC
+      {{'a', KeyEscCode}, false},   // the flush after 'a' drops the ESC
+      {{'1', KeyEscCode}, true},    // digits leave the keys typed ahead alone
   };
   for (const Case& c : cases) {
     Start();

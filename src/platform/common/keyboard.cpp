@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int Escape = 27;
 std::deque<int> keyBuffer;
 // Ctrl-C of the terminal closes too, from a signal handler.
 volatile sig_atomic_t quitRequested = 0;
@@ -50,7 +49,7 @@ bool KeyWaiting() {
 
 int ReadKey() {
   while (!quitRequested && keyBuffer.empty()) MachineWait();
-  if (quitRequested) return Escape;
+  if (quitRequested) return KeyEscCode;
   int code = keyBuffer.front();
   keyBuffer.pop_front();
   return code;
