@@ -5,7 +5,7 @@
 #include "harness.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace {
 const char Cnf[] = "(640,400)\n%p.kcf\n#0 fuzz.cel\n#1.2 FUZZ.CEL *0 :0 1\n$0 0,0 20,10\n$0 -30,-40 600,300\n";

@@ -4,7 +4,7 @@
 
 #include "harness.h"
 #include "setdata/setdata.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The callers hand it a line of the CNF as ReadLineN keeps it: a

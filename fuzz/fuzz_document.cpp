@@ -7,7 +7,7 @@
 #include "harness.h"
 #include "platform/fake/fake.h"
 #include "setdata/setdata.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 namespace {
 // Down, up, page down, page up, and a key that does nothing.

@@ -4,7 +4,7 @@
 
 #include "harness.h"
 #include "platform/memory.h"
-#include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
