@@ -16,9 +16,9 @@ enum FkissEvent : uint16_t {
   EventOverflow = 0x12A,
 };
 
-
-extern uint8_t WavEnabled;
-extern uint32_t TickCount;   // milliseconds counted by the tick since AdvanceTimers took them
+// The start of a run (the main sequence): every table, level count, alarm
+// and run-time message of the engine back to where a program starts.
+void ResetFkissState();
 
 // Called by the CNF reader: after the counting pass, after the parse pass,
 // and before another CNF is loaded.
@@ -48,22 +48,16 @@ void NoteTagUse(const std::string& tag, int32_t line);
 void ForgetLevels();
 // At exit: run-time messages that were repeated, with their counts.
 void ReportRuntimeMessages();
-void ResetRuntimeMessages();   // at the start of a run
 
 // Runs every handler of the event, in script order. An ALARM argument is
 // the alarm's number; a per-cel event's is the CelTable index.
 void RaiseEvent(uint16_t code, int32_t argument);
-// The handlers of every cel of the object under that code, each once.
-void RaiseObjectEvent(uint16_t code, uint16_t objectSlot);
 // The VERSION events a viewer of the supported level raises at start-up.
 int HighestVersionEvent();
 
 // Serves the alarms that are due, then tells the machine when the next one
-// is (NextTimerDeadline), so that an idle wait sleeps until then.
+// is, so that an idle wait sleeps until then.
 void AdvanceTimers();
-// Milliseconds until the first armed alarm is due (0 when one is due but
-// not yet served); MachineNoDeadline when none is armed or the script is off.
-uint32_t NextTimerDeadline();
 void InstallTickTimer();
 void StartTickTimer();
 void RemoveTickTimer();
@@ -91,19 +85,3 @@ extern bool DragFixChanged;       // setfix changed the held object's fix meanwh
 extern bool InInitialize;
 extern bool QuitRequested;        // quit(): the main loop ends after the command
 
-// The operations of other subsystems that actions reach, called through this
-// record so that a test can watch them; it holds the real ones otherwise.
-struct FkissServiceRecord {
-  void (*redrawRect)(int16_t x, int16_t y, int16_t width, int16_t height);
-  void (*switchSet)(int set);
-  void (*switchPalette)(int group);
-  int (*runCommand)(const std::string& directory, const std::string& commandLine,
-                    int keepScreen, int changeDirectory, int showError);
-  void (*playWav)(const std::string& name);
-  bool (*isWavName)(const std::string& name);
-  void (*notify)(const std::string& text);
-  void (*scrollBy)(int dx, int dy);
-  void (*stopSound)();
-};
-extern FkissServiceRecord FkissServices;
-extern const FkissServiceRecord FkissDefaultServices;
