@@ -27,11 +27,12 @@ struct DosFile;
 void ParseEventScript(DosFile* file);
 void FkissRelease();
 
-// A transparent() action is in the compiled script, whether it ever runs or
-// not: the set is shown on the true-colour screen.
+// The screen's depth choice: a transparent() action is in the compiled
+// script, whether it ever runs or not, so the set is shown in true colour.
 extern bool AnyTransparentAction;
 
-// Option FL<n>: "1", "1b", "2", "2.1" or "3" (any case); false for another.
+// The options reader, for option FL<n>: "1", "1b", "2", "2.1" or "3" (any
+// case); false for another.
 bool SetSupportedLevel(const std::string& level);
 
 // After the parse pass, before the statistics (the main sequence's level
@@ -46,25 +47,32 @@ void NoteTagUse(const std::string& tag, int32_t line);
 // The counting pass of a set without an event script: nothing of the last
 // set's levels stays.
 void ForgetLevels();
-// At exit: run-time messages that were repeated, with their counts.
+// The main sequence at exit: run-time messages that were repeated, with
+// their counts.
 void ReportRuntimeMessages();
 
-// Runs every handler of the event, in script order. An ALARM argument is
-// the alarm's number; a per-cel event's is the CelTable index.
+// The main loop, the drag and the panel, when the event happens: runs every
+// handler of the event, in script order. An ALARM argument is the alarm's
+// number; a per-cel event's is the CelTable index.
 void RaiseEvent(uint16_t code, int32_t argument);
-// The VERSION events a viewer of the supported level raises at start-up.
+// The main loop at start-up: the VERSION events a viewer of the supported
+// level raises.
 int HighestVersionEvent();
 
-// Serves the alarms that are due, then tells the machine when the next one
-// is, so that an idle wait sleeps until then.
+// The main loop and the drag, each turn: serves the alarms that are due,
+// then tells the machine when the next one is, so that an idle wait sleeps
+// until then.
 void AdvanceTimers();
+// The 1 ms tick on the system timer. Around a child program (the command
+// runner) and the menus it is removed and put back; at exit it is removed.
 void InstallTickTimer();
 void StartTickTimer();
 void RemoveTickTimer();
+// Modal windows, when they close: the time they were open does not count.
 void ClearTicks();
 
-// Draws what the running events have changed so far, before a modal window
-// or a child program takes the screen.
+// The main loop, before a modal window or a child program takes the screen:
+// draws what the running events have changed so far.
 void FlushRedraw();
 
 // Collisions around a move of the object: the rules' states before it, and
@@ -77,6 +85,9 @@ void FreeSnapshot(CollisionSnapshot* snapshot);
 extern CollisionSnapshot* DragSnapshot;
 
 // ---------------------------------------------------- state shared with the drag
+// The drag sets and reads these; the main loop, the panel and scrolling ask
+// whether INITIALIZE is running (they draw nothing then) and the main loop
+// whether quit() ran.
 constexpr uint16_t NoHeldObject = 0xFFFF;
 extern uint16_t HeldObject;       // ObjectTable slot being dragged
 extern bool DragStartedFree;      // the held object was not fixed when picked up
