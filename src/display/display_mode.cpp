@@ -2,7 +2,7 @@
 // text screen and the 256-colour graphics screen, and putting the display
 // back as it was found. Everything goes through the CRT BIOS (INT 18h), two
 // ports and the BIOS work area.
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/console.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
@@ -34,12 +34,12 @@ Regs CrtCall(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
 int PrepareDisplay() {
   // Starting the count at 0 must not strand blocks that are already held.
   ReleaseAllScratchBuffers();
-  if (!TopUpScratchBuffers()) return 1;
+  if (!TopUpScratchBuffers()) return NoScratchBuffer;
   if (CheckMachine() != 0) {
     ConsoleWrite(StdErr, "\aNot PC-9821\n");
-    return 2;
+    return NotPc9821;
   }
-  return 0;
+  return DisplayReady;
 }
 
 int CheckMachine() { return (BiosByte(MachineFlags) & 0x40) ? 0 : -1; }
@@ -57,12 +57,12 @@ int ChooseDisplayMode() {
     DisplayMode = int16_t(DisplayModeTable[DisplayMode].modeWord);
   } else {
     ConsoleWrite(StdErr, "Bad display mode\n");
-    return 3;
+    return BadDisplayMode;
   }
   const uint8_t flags = BiosByte(DisplayFlags);
   if (flags & 0x80) ExitTo16Colours = 0;
   if (flags & 0x04) StartupDisplayBit2 = 1;
-  return 0;
+  return DisplayReady;
 }
 
 int TryDisplayMode(uint16_t mode) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
 

@@ -3,7 +3,7 @@
 // full-width characters addressed by JIS X 0208 code.
 #include <cstring>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/pc98.h"
 
 namespace {
