@@ -87,7 +87,7 @@ void EnterGraphics(int on) {
   if (on == 1) {
     SetDisplayMode(uint16_t(DisplayMode));
     SetScreenDepth(SceneDepth);
-    PortOut(0xA4, 0);
+    PortOut(GraphicsPagePort, 0);
     CrtCall(0x4000);
     CrtCall(0x0D00);
     return;
@@ -140,6 +140,6 @@ void RestoreDisplay() {
   if (action == 2) {
     SetBiosByte(DisplayFlags, uint8_t((BiosByte(DisplayFlags) & ~0x04) | 0x20));
     CrtCall(0x4200, 0, 0xC000);
-    PortOut(0x31, uint8_t(PortIn(0x31) & ~0x80));
+    PortOut(SystemPort, uint8_t(PortIn(SystemPort) & ~0x80));
   }
 }
