@@ -10,7 +10,7 @@
 #include "display/display.h"
 #include "fkiss/fkiss.h"
 #include "harness.h"
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
 
 namespace {

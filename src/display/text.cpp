@@ -5,6 +5,7 @@
 
 #include "display/display.h"
 #include "platform/pc98.h"
+#include "setdata/setdata.h"
 
 namespace {
 
@@ -12,7 +13,6 @@ constexpr uint16_t FontMode = 0x68;
 constexpr uint16_t FontCodeLow = 0xA1, FontCodeHigh = 0xA3;
 constexpr uint16_t FontRow = 0xA5, FontData = 0xA9;
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // The standard Shift-JIS to JIS X 0208 rule; 0 for a trail byte outside
 // the Shift-JIS ranges.

@@ -3,7 +3,6 @@
 #include "display/display.h"
 #include "fkiss/fkiss.h"
 #include "platform/console.h"
-#include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "startup/startup.h"
 #include "ui/ui.h"
@@ -98,6 +97,7 @@ int RunAndUnhook() {
 }  // namespace
 
 int MainSequence(int argc, char** argv) {
+  ResetSetDataState();
   BeginSequence();
   if (!ReadCommandLine(argc, argv)) return StopStatus;
   if (CnfName.empty()) {

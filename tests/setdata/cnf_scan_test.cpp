@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "setdata/cnf_internal.h"
+#include "setdata/setdata_internal.h"
 
 namespace {
 TEST(CnfScan, ReadNumber) {

@@ -63,7 +63,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 void ResetAll() {
-  ResetSetData();
+  ResetSetDataState();
   if (FakeReset) FakeReset();
 }
 
