@@ -13,7 +13,6 @@ constexpr uint16_t FontMode = 0x68;
 constexpr uint16_t FontCodeLow = 0xA1, FontCodeHigh = 0xA3;
 constexpr uint16_t FontRow = 0xA5, FontData = 0xA9;
 
-
 // The standard Shift-JIS to JIS X 0208 rule; 0 for a trail byte outside
 // the Shift-JIS ranges.
 uint16_t ShiftJisToJis(uint8_t lead, uint8_t trail) {

@@ -38,4 +38,6 @@ inline bool IsBlank(int c) {
 inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 inline bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 // The first byte of a full-width Shift-JIS character.
-inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool IsLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}

@@ -118,7 +118,8 @@ void FreeSetTables() {
 }
 
 const std::string* CelFileName(uint16_t fileEntry) {
-  if (!CelFileTable || fileEntry >= CelFileCount || int(fileEntry) >= CelFileCapacity) return nullptr;
+  if (!CelFileTable || fileEntry >= CelFileCount || int(fileEntry) >= CelFileCapacity)
+    return nullptr;
   return &CelFileTable[fileEntry].name;
 }
 

@@ -174,11 +174,12 @@ constexpr uint16_t InitialModeFlags = 0x0408;
 // message has named.
 enum ReadStatus : int {
   ReadOk = 0,
-  ReadFailed = 1,            // a file cannot be opened, no memory, too many objects or sets,
-                             // a bad play area or set entry
-  ReadBadFormat = 2,         // not a cel or palette file, too many cels, a bad set entry
+  ReadFailed = 1,            // a file cannot be opened, no memory, too many objects or
+                             // sets, a play area without its height, a set entry without ","
+  ReadBadFormat = 2,         // not a cel or palette file, too many cels, a set entry that
+                             // is neither a position nor "*"
   ReadTooManyPalettes = 3,
-  ReadOutOfRange = 4,        // an object number of 32500 or more
+  ReadOutOfRange = 4,        // an object number below 0 or of 32500 and more
   ReadStoreFull = 32,        // the cel store cannot grow: restart it and read again
 };
 

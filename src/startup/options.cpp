@@ -79,7 +79,6 @@ constexpr size_t WorkDirectoryLimit = 79;
 constexpr size_t EditorCommandLimit = 63;
 constexpr size_t PcmPlayerLimit = 79;
 
-
 bool BeginsWithName(const std::string& text, const char* name) {
   size_t i = 0;
   for (; name[i]; ++i)

@@ -17,7 +17,6 @@ struct AgreementRecord {
 };
 std::vector<AgreementRecord> AgreementTable;
 
-
 // The whole command line is shown, in rows as wide as the screen allows,
 // so that nothing of what would run is hidden; a Shift-JIS character is
 // never cut in two.

@@ -20,7 +20,6 @@ constexpr int DefaultColumns = 40;
 constexpr int KeyEsc = 27, KeyDown = 10, KeyUp = 11, PageDownCode = 1, PageUpCode = 2;
 constexpr int HeldRollUp = 1, HeldRollDown = 2, HeldShift = 3;
 
-
 bool StorePiece(const std::string& piece, char** pieces, int count) {
   char* copy = static_cast<char*>(MemAlloc(piece.size() + 1));
   if (!copy) {

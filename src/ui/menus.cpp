@@ -77,8 +77,8 @@ int PopupMenu(const char* const* items, int count, int width) {
   int h = count * 16 + 4;
   // Items that do not fit the scratch buffers (or the screen) are dropped
   // from the end rather than failing the menu.
-  while (count > 1 && (PopupBytes(int16_t(w), int16_t(h)) >= int32_t(ScratchBufferCount) * ScratchBufferBytes ||
-                       h > ScreenHeight)) {
+  const int32_t room = int32_t(ScratchBufferCount) * ScratchBufferBytes;
+  while (count > 1 && (PopupBytes(int16_t(w), int16_t(h)) >= room || h > ScreenHeight)) {
     h -= 16;
     --count;
   }

@@ -316,7 +316,9 @@ TEST_F(CnfReaderTest, EveryCnfStartsFromTheStartValues) {
   EXPECT_EQ(BorderColour, 5);
   EXPECT_EQ(PaletteGroupCount, 10);
   Write("deep.cel", KissCel(32, 1, 1, 0, 0, Bytes(4, 0xFF)));
-  ASSERT_EQ(Load("(640,400)\n[1,2,3]\n%pal.kcf\n#3 a.cel :0 4\n#1 deep.cel :2\n$3 1,1\n$5 2,2\n"), 0);
+  ASSERT_EQ(Load("(640,400)\n[1,2,3]\n%pal.kcf\n#3 a.cel :0 4\n#1 deep.cel :2\n"
+                 "$3 1,1\n$5 2,2\n"),
+            0);
   ASSERT_NE(CnfValues(), start);
 
   FreeSetTables();
