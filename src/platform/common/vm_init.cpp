@@ -24,6 +24,7 @@ void VmInit() {
   VmFailAllocationIn = 0;
   VmDosWriteRoom = -1;
   VmCrtSettings = VmCrtAnswers();
+  VmChildSettings = VmChildAnswers();
   ReadSoundSetting();
   VmKeepSoundOutput = false;
   VmSoundOutput.clear();
