@@ -18,8 +18,6 @@ constexpr int SourcePieceBytes = 1024;   // source lines are read 1023 bytes at 
 constexpr int DefaultColumns = 40;
 constexpr int PageDownCode = 1, PageUpCode = 2;   // also typed as Ctrl-A and Ctrl-B
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 bool StorePiece(const std::string& piece, char** pieces, int count) {
   char* copy = static_cast<char*>(MemAlloc(piece.size() + 1));
   if (!copy) {

@@ -27,7 +27,6 @@ void PlaceAxis(uint16_t screen, uint16_t set, int16_t& origin, int16_t& end, Scr
   }
 }
 
-bool IsDigit(uint16_t command) { return command >= '0' && command <= '9'; }
 bool IsWheel(uint16_t command) { return command == WheelUpCode || command == WheelDownCode; }
 
 // A notch of the wheel scrolls a set larger than the screen by one step;

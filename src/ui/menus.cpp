@@ -12,13 +12,10 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
 #include "startup/startup.h"
 #include "ui/ui_internal.h"
-#include "setdata/names.h"
-#include "setdata/messages.h"
 
 namespace {
 constexpr int EditorCommandLimit = 118;
@@ -60,7 +57,7 @@ int LoadCnf() {
   if (CountingPass() != 0) return 1;
   TopUpScratchBuffers();
   int status = ParsePass();
-  if (status == 32 && !(ModeFlags & ModeNoSharing)) {
+  if (status == ReadStoreFull && !(ModeFlags & ModeNoSharing)) {
     if (RestartStore() != 0) return 1;
     // "EMS not enough" is the last line of the cut pass; it goes before the
     // second pass prints, so that no message of the second pass is erased.
