@@ -34,7 +34,7 @@ class PopupMenuTest : public ::testing::Test {
     scene::ResetInteraction();
     scene::StartScript(script);
     MouseStart();
-    scene::StartScene(2, 2);
+    scene::StartScene();
     TextForeground = 15;
     TextBackground = 1;
     SetPointer(300, 100);
