@@ -39,23 +39,21 @@ void LayOutSet(int setWidth, int setHeight) {
   PaletteBase[0] = 1;
 
   std::mt19937 rng(5);
-  SceneCel panel;
-  panel.bitsPerPixel = 4;
-  panel.width = 210;
-  panel.height = 40;
-  panel.object = 0;
-  panel.sets = 0x3FF;
-  for (int i = 0; i < 105 * 40; ++i) panel.bytes.push_back(uint8_t(rng()));
-  SceneCel ramp;
-  ramp.width = uint16_t(setWidth);
-  ramp.height = uint16_t(setHeight);
-  for (int y = 0; y < setHeight; ++y)
-    for (int x = 0; x < setWidth; ++x) ramp.bytes.push_back(uint8_t(1 + (x * 7 + y * 3) % 250));
-  BuildScene({int16_t((ScreenWidth - 210) / 2), ViewOrigin.x}, {0, ViewOrigin.y}, {panel, ramp});
-  for (int s = 1; s < MaxSets; ++s) {
-    ObjectTable[0].x[s] = ObjectTable[0].x[0];
-    ObjectTable[0].y[s] = ObjectTable[0].y[0];
+  Bytes panel;   // random nibbles, two a byte as the panel's rows hold them
+  for (int i = 0; i < 105 * 40; ++i) {
+    const uint8_t b = uint8_t(rng());
+    panel.insert(panel.end(), {uint8_t(b >> 4), uint8_t(b & 15)});
   }
+  Bytes ramp;
+  for (int y = 0; y < setHeight; ++y)
+    for (int x = 0; x < setWidth; ++x) ramp.push_back(uint8_t(1 + (x * 7 + y * 3) % 250));
+  SetBuilder()
+      .PanelCel(210, 40, panel)
+      .PanelAt((ScreenWidth - 210) / 2, 0)
+      .Cel("ramp.cel", 8, setWidth, setHeight, ramp)
+      .Object(1, "ramp.cel")
+      .At(1, ViewOrigin.x, ViewOrigin.y)
+      .Install();
   SetPointerRange(0, 0, int16_t(ScreenWidth - 1), int16_t(ScreenHeight - 1));
   ButtonState = 0xF0;
 }

@@ -43,7 +43,7 @@ class SetBuilder {
   SetBuilder& Palette(const std::string& file, const Bytes& bytes = OldPalette());
 
   // A cel file of 4, 8 or 32 bits from pixel values, one a pixel (four
-  // bytes, red, green, blue, alpha, for 32 bits): written with the KiSS
+  // bytes, blue, green, red, alpha, for 32 bits): written with the KiSS
   // header. An empty `pixels` is a cel of colour 0.
   SetBuilder& Cel(const std::string& file, int bits, int width, int height, const Bytes& pixels = {});
   // The same from the bytes as stored (padding nibbles included).
