@@ -27,6 +27,7 @@
 #include "platform/pc98.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
+#include "support/set_builder.h"
 #include "support/test_support.h"
 #include "ui/ui.h"
 
@@ -36,18 +37,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int SceneCels = 200;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void WriteStore(uint32_t at, const std::vector<uint8_t>& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const uint32_t p = at + uint32_t(done);
-    const uint16_t page = uint16_t(p / EmmPageBytes);
-    EmsMapWindow(StoreHandle, page, StorePages);
-    const uint32_t inWindow = p - uint32_t(page) * EmmPageBytes;
-    const size_t n = std::min<size_t>(bytes.size() - done, 4 * EmmPageBytes - inWindow);
-    std::memcpy(EmsWindow() + inWindow, bytes.data() + done, n);
-    done += n;
-  }
-}
 
 void BuildScene() {
   ResetAll();
@@ -70,56 +59,43 @@ void BuildScene() {
   for (int i = 0; i < 256; ++i)
     for (int c = 0; c < 3; ++c) ScreenPaletteRgb[i][c] = uint8_t(i * (c + 1));
 
-  ObjectCount = SceneCels + 1;
-  CelCount = SceneCels + 1;
-  ObjectTable = static_cast<ObjectRecord*>(MemAlloc(sizeof(ObjectRecord) * ObjectCount));
-  CelTable = static_cast<CelRecord*>(MemAlloc(sizeof(CelRecord) * CelCount));
-  std::memset(ObjectTable, 0, sizeof(ObjectRecord) * ObjectCount);
-  std::memset(CelTable, 0, sizeof(CelRecord) * CelCount);
-  CelTable[0].width = 210;  // the panel, hidden
-  CelTable[0].height = 40;
-  CelTable[0].bitsPerPixel = 4;
+  // Object i in slot i, shown in set 0 only, each cel a file of its own.
+  SetBuilder set;
+  set.PanelCel(210, 40, {}, 0);   // the panel, hidden
   // Mean area 2.5 x 640 x 480 / 200 = 3840 pixels.
-  uint32_t cursor = 0;
   for (int i = 1; i <= SceneCels; ++i) {
-    CelRecord& cel = CelTable[i];
-    cel.bitsPerPixel = i % 2 ? 32 : (i % 4 ? 4 : 8);
-    cel.width = uint16_t(pick(24, 100));
-    cel.height = uint16_t(pick(24, 100));
-    cel.object = uint16_t(i);
-    cel.sets = 1;
-    cel.palette = uint8_t(pick(0, 7));
-    cel.transparency = uint8_t(i % 17 == 0 ? pick(1, 200) : 0);
-    ObjectTable[i].x[0] = int16_t(pick(0, 640 - cel.width));
-    ObjectTable[i].y[0] = int16_t(pick(0, 480 - cel.height));
-    const int rowBytes = cel.bitsPerPixel == 4 ? (cel.width + 1) / 2 : cel.width * (cel.bitsPerPixel / 8);
-    std::vector<uint8_t> bytes(size_t(rowBytes) * cel.height, 0);
-    const double cx = cel.width / 2.0, cy = cel.height / 2.0;
-    for (int y = 0; y < cel.height; ++y)
-      for (int x = 0; x < cel.width; ++x) {
-        if (cel.bitsPerPixel == 32) {
-          uint8_t* p = &bytes[size_t(y) * rowBytes + size_t(x) * 4];
+    const int bits = i % 2 ? 32 : (i % 4 ? 4 : 8);
+    const int width = pick(24, 100);
+    const int height = pick(24, 100);
+    const int palette = pick(0, 7);
+    const int transparency = i % 17 == 0 ? pick(1, 200) : 0;
+    const int x = pick(0, 640 - width);
+    const int y = pick(0, 480 - height);
+    const int rowBytes = bits == 4 ? (width + 1) / 2 : width * (bits / 8);
+    std::vector<uint8_t> bytes(size_t(rowBytes) * height, 0);
+    const double cx = width / 2.0, cy = height / 2.0;
+    for (int py = 0; py < height; ++py)
+      for (int px = 0; px < width; ++px) {
+        if (bits == 32) {
+          uint8_t* p = &bytes[size_t(py) * rowBytes + size_t(px) * 4];
           for (int c = 0; c < 3; ++c) p[c] = uint8_t(pick(0, 255));
           p[3] = pick(0, 3) == 0 ? uint8_t(pick(1, 254)) : 255;
           continue;
         }
-        const double ex = (x - cx) / cx, ey = (y - cy) / cy;
+        const double ex = (px - cx) / cx, ey = (py - cy) / cy;
         if (ex * ex + ey * ey > 1.0) continue;
-        if (cel.bitsPerPixel == 4)
-          bytes[size_t(y) * rowBytes + x / 2] |= uint8_t(pick(1, 15) << (x % 2 ? 0 : 4));
+        if (bits == 4)
+          bytes[size_t(py) * rowBytes + px / 2] |= uint8_t(pick(1, 15) << (px % 2 ? 0 : 4));
         else
-          bytes[size_t(y) * rowBytes + x] = uint8_t(pick(1, 255));
+          bytes[size_t(py) * rowBytes + px] = uint8_t(pick(1, 255));
       }
-    const uint16_t pages = uint16_t((cursor + bytes.size()) / EmmPageBytes + 1);
-    if (pages > StorePages) {
-      EmsGrow(StoreHandle, int16_t(pages - StorePages));
-      StorePages = pages;
-    }
-    cel.storePage = uint16_t(cursor / EmmPageBytes);
-    cel.storeOffset = uint16_t(cursor % EmmPageBytes);
-    WriteStore(cursor, bytes);
-    cursor += uint32_t(bytes.size());
+    const std::string file = std::to_string(i) + ".cel";
+    set.StoredCel(file, bits, width, height, bytes)
+        .Object(i, file, palette, 1)
+        .Transparency(transparency)
+        .At(i, 0, x, y);
   }
+  set.Install();
 }
 
 // ------------------------------------------------------------ the painter
