@@ -11,7 +11,7 @@ CMAKE_SETS := $(if $(KISS_SETS),-DPUPALO_KISS_SETS=$(abspath $(KISS_SETS)))
 # build's cache); a plain `make` or `make run` leaves the cache as it is, so
 # a fresh build of the viewer never stops at a warning.
 CMAKE_WERROR = $(if $(WERROR),-DPUPALO_WERROR=$(WERROR))
-test test-fast test-asan: WERROR = ON
+test test-fast test-asan test-fuzz: WERROR = ON
 
 .PHONY: all setup configure build viewer install run test test-fast test-asan test-fuzz fuzz bench bench-smoke clean
 
@@ -65,7 +65,7 @@ test-asan: setup
 # `make fuzz` is the long local run (FUZZ_SECONDS, ten minutes by default).
 FUZZ_SECONDS ?= 600
 test-fuzz: setup
-	@fuzz/run.sh 20
+	@PUPALO_WERROR=$(WERROR) fuzz/run.sh 20
 
 fuzz: setup
 	@fuzz/run.sh $(FUZZ_SECONDS)
