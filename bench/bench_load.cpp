@@ -60,7 +60,8 @@ const GeneratedSet& LargeSet() {
       const int pixels = int(kb * 1024 * (bits == 4 ? 2 : 1));
       const int width = std::max(8, int(std::sqrt(pixels * 0.75)));
       const int height = pixels / width;
-      set.StoredCel(file, bits, width, height, CelData(bits, width, height, o)).Offset(o % 7, o % 5);
+      set.StoredCel(file, bits, width, height, CelData(bits, width, height, o))
+          .Offset(o % 7, o % 5);
       s.files.push_back(file);
     };
     // Cel lines with fix values and comments, and one $ line over several
@@ -75,7 +76,8 @@ const GeneratedSet& LargeSet() {
       set.Line("#" + std::to_string(o) + " " + back + " ; the back");
     }
     std::string places = "$0";
-    for (int o = 0; o < ObjectTotal; ++o) places += (o % 10 == 0 ? "\n " : " ") + std::to_string(o) + "," + std::to_string(o % 400);
+    for (int o = 0; o < ObjectTotal; ++o)
+      places += (o % 10 == 0 ? "\n " : " ") + std::to_string(o) + "," + std::to_string(o % 400);
     set.Line(places);
     set.Write();
     s.files.push_back("kiss.cnf");

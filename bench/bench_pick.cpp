@@ -31,7 +31,9 @@ void BuildScene() {
       for (int r = 0; r < CelSize / 2; ++r)
         for (int b = 0; b < CelSize / 4; ++b) pixels[size_t(r) * (CelSize / 2) + b] = 0x33;
     const std::string file = std::to_string(i) + ".cel";
-    set.StoredCel(file, 4, CelSize, CelSize, pixels).Object(i, file).At(i, 0, 100 + (i - 1) / 2, 60 + (i - 1) / 2);
+    set.StoredCel(file, 4, CelSize, CelSize, pixels)
+        .Object(i, file)
+        .At(i, 0, 100 + (i - 1) / 2, 60 + (i - 1) / 2);
   }
   set.Install();
   scene::PlacePanel();

@@ -586,9 +586,10 @@ int main(int argc, char** argv) {
     std::string out = argv[1];
     if (!out.empty() && out.back() != '/') out += '/';
     const std::pair<const char*, bool (*)(const std::string&)> sets[] = {
-        {"odd4", MakeOdd4},     {"pal8", MakePal8},   {"big", MakeBig},   {"events", MakeEvents},
-        {"collide", MakeCollide}, {"scripts", MakeScripts}, {"asks", MakeAsks}, {"edges", MakeEdges},
-        {"wide", MakeWide},     {"dark", MakeDark},   {"ckiss", MakeCkiss}};
+        {"odd4", MakeOdd4},   {"pal8", MakePal8},       {"big", MakeBig},
+        {"events", MakeEvents}, {"collide", MakeCollide}, {"scripts", MakeScripts},
+        {"asks", MakeAsks},   {"edges", MakeEdges},     {"wide", MakeWide},
+        {"dark", MakeDark},   {"ckiss", MakeCkiss}};
     bool ok = true;
     for (auto [name, make] : sets) {
         std::error_code error;

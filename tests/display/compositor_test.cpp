@@ -56,7 +56,11 @@ TEST(RedrawRect, WidensLeftButNotPastThePlayAreaOrItsOwnStart) {
   for (const Case& c : cases) {
     StartDisplayTest();
     ViewOrigin = {int16_t(c.originX), 0};
-    SetBuilder().Cel("a.cel", 8, 640, 480, Solid(640, 480, 9)).Object(1, "a.cel").At(1, 0, 0).Install();
+    SetBuilder()
+        .Cel("a.cel", 8, 640, 480, Solid(640, 480, 9))
+        .Object(1, "a.cel")
+        .At(1, 0, 0)
+        .Install();
     FillScreen(0xEE);
     RedrawRect(int16_t(c.x), 100, int16_t(c.w), 3);
     auto [first, last] = ChangedColumns(100, 0xEE);
@@ -245,12 +249,15 @@ TEST(RedrawRect, AgreesWithAPlainPainterOnRandomScenes) {
       const int xOffset = pick(-20, 20);
       const int yOffset = pick(-20, 20);
       const int object = pick(1, objects - 1);
-      const uint16_t sets = uint16_t(pick(0, 5) ? 1 << CurrentSet : pick(0, 1023) & ~(1 << CurrentSet));
+      const uint16_t sets =
+          uint16_t(pick(0, 5) ? 1 << CurrentSet : pick(0, 1023) & ~(1 << CurrentSet));
       const int palette = pick(0, 31);
       Bytes px(size_t(width) * height);
       const int holes = pick(0, 4);
       for (auto& v : px) v = uint8_t(pick(0, 4) < holes ? 0 : pick(1, bits == 4 ? 15 : 255));
-      set.Cel(file, bits, width, height, px).Offset(xOffset, yOffset).Object(object, file, palette, sets);
+      set.Cel(file, bits, width, height, px)
+          .Offset(xOffset, yOffset)
+          .Object(object, file, palette, sets);
       if (pick(0, 3) == 0) set.StoreAt(uint32_t(pick(1, 40)) * 16384 - uint32_t(pick(0, 200)));
     }
     set.Install();

@@ -42,7 +42,11 @@ class ParserTest : public FkissTest {
 };
 
 TEST_F(ParserTest, WorkedExampleCompilesToItsInstructions) {
-  SetBuilder().Object(15, "x.cel", 0, 1).Object(20, "button1.cel", 0, 1).Object(21, "a.cel", 0, 1).Install();
+  SetBuilder()
+      .Object(15, "x.cel", 0, 1)
+      .Object(20, "button1.cel", 0, 1)
+      .Object(21, "a.cel", 0, 1)
+      .Install();
   Compile(
       ";@EventHandler\n"
       ";@initialize() unmap(#15) let(P,-1)\n"

@@ -22,8 +22,8 @@ class SetBuilderTest : public SetTest {
     for (int i = 1; i < CelCount; ++i) {
       const CelRecord& c = CelTable[i];
       t.cels.push_back(c);
-      const size_t size = size_t(c.bitsPerPixel == 4 ? (c.width + 1) / 2 : c.width * (c.bitsPerPixel / 8)) *
-                          c.height;
+      const int rowBytes = c.bitsPerPixel == 4 ? (c.width + 1) / 2 : c.width * (c.bitsPerPixel / 8);
+      const size_t size = size_t(rowBytes) * c.height;
       t.pixels.emplace_back(StoreBytes(c), StoreBytes(c) + size);
     }
     t.objects.assign(ObjectTable, ObjectTable + ObjectCount);
@@ -77,7 +77,8 @@ TEST_F(SetBuilderTest, InstalledSetIsTheSetTheReadersLoad) {
     EXPECT_EQ(b.fileEntry, a.fileEntry);
     EXPECT_EQ(installed.pixels[i], loaded.pixels[i]);
   }
-  EXPECT_EQ(installed.cels[4].storeOffset, installed.cels[0].storeOffset) << "a shared file is stored once";
+  EXPECT_EQ(installed.cels[4].storeOffset, installed.cels[0].storeOffset)
+      << "a shared file is stored once";
   EXPECT_EQ(installed.index, loaded.index);
   ASSERT_EQ(installed.objects.size(), loaded.objects.size());
   for (size_t slot = 1; slot < loaded.objects.size(); ++slot) {

@@ -113,7 +113,8 @@ Bytes PackRows(int bits, int width, const Bytes& pixels) {
   Bytes out(size_t(rowBytes) * height, 0);
   for (int r = 0; r < height; ++r)
     for (int c = 0; c < width; ++c)
-      out[size_t(r) * rowBytes + c / 2] |= uint8_t(pixels[size_t(r) * width + c] << (c % 2 ? 0 : 4));
+      out[size_t(r) * rowBytes + c / 2] |=
+          uint8_t(pixels[size_t(r) * width + c] << (c % 2 ? 0 : 4));
   return out;
 }
 
@@ -126,8 +127,9 @@ SetBuilder& SetBuilder::Palette(const std::string& file, const Bytes& bytes) {
 
 SetBuilder& SetBuilder::Cel(const std::string& file, int bits, int width, int height,
                             const Bytes& pixels) {
-  const Bytes values = pixels.empty() ? Bytes(StoredBytes(bits, width, height), 0) : pixels;
-  return StoredCel(file, bits, width, height, pixels.empty() ? values : PackRows(bits, width, values));
+  const Bytes data =
+      pixels.empty() ? Bytes(StoredBytes(bits, width, height), 0) : PackRows(bits, width, pixels);
+  return StoredCel(file, bits, width, height, data);
 }
 
 SetBuilder& SetBuilder::StoredCel(const std::string& file, int bits, int width, int height,
@@ -275,7 +277,8 @@ void SetBuilder::Install() const {
   CelTable[0].sets = panel_ ? panelSets_ : 0;
   if (panel_) {
     std::memset(PanelImage + 4, 0, sizeof PanelImage - 4);
-    std::memcpy(PanelImage + 4, panel.data.data(), std::min(panel.data.size(), sizeof PanelImage - 4));
+    std::memcpy(PanelImage + 4, panel.data.data(),
+                std::min(panel.data.size(), sizeof PanelImage - 4));
   }
 
   std::vector<std::string> rows;

@@ -45,9 +45,11 @@ class SetBuilder {
   // A cel file of 4, 8 or 32 bits from pixel values, one a pixel (four
   // bytes, blue, green, red, alpha, for 32 bits): written with the KiSS
   // header. An empty `pixels` is a cel of colour 0.
-  SetBuilder& Cel(const std::string& file, int bits, int width, int height, const Bytes& pixels = {});
+  SetBuilder& Cel(const std::string& file, int bits, int width, int height,
+                  const Bytes& pixels = {});
   // The same from the bytes as stored (padding nibbles included).
-  SetBuilder& StoredCel(const std::string& file, int bits, int width, int height, const Bytes& data);
+  SetBuilder& StoredCel(const std::string& file, int bits, int width, int height,
+                        const Bytes& data);
   // Modifiers of the last cel file: its offset in the header; written in
   // the old format (4 bits, no header, no offset).
   SetBuilder& Offset(int x, int y);

@@ -22,7 +22,11 @@ class MainLoopTest : public ::testing::Test {
     scene::StartScene();
     SetMask = 0x7;
     SetCount = 3;
-    SetBuilder().Cel("a.cel", 8, 50, 50, Bytes(50 * 50, 9)).Object(1, "a.cel").At(1, 200, 140).Install();
+    SetBuilder()
+        .Cel("a.cel", 8, 50, 50, Bytes(50 * 50, 9))
+        .Object(1, "a.cel")
+        .At(1, 200, 140)
+        .Install();
     // The question before unsaved work is left has tests of its own.
     ModeFlags |= ModeNoQuestion;
   }
