@@ -84,8 +84,6 @@ void BeginSequence() {
   ConsoleWrite(StdOut, "Pupaloo " PUPALO_VERSION " - KiSS paper-doll viewer\n");
   DisplayMode = -1;
   ModeFlags = InitialModeFlags;
-  SetSupportedLevel("3");
-  ResetRuntimeMessages();
 }
 
 // Whichever way the sequence ends once the STOP key is hooked, the key gets
@@ -98,6 +96,7 @@ int RunAndUnhook() {
 }  // namespace
 
 int MainSequence(int argc, char** argv) {
+  ResetFkissState();
   BeginSequence();
   if (!ReadCommandLine(argc, argv)) return StopStatus;
   if (CnfName.empty()) {
