@@ -277,8 +277,9 @@ void SetBuilder::Install() const {
   CelTable[0].sets = panel_ ? panelSets_ : 0;
   if (panel_) {
     std::memset(PanelImage + 4, 0, sizeof PanelImage - 4);
-    std::memcpy(PanelImage + 4, panel.data.data(),
-                std::min(panel.data.size(), sizeof PanelImage - 4));
+    if (!panel.data.empty())
+      std::memcpy(PanelImage + 4, panel.data.data(),
+                  std::min(panel.data.size(), sizeof PanelImage - 4));
   }
 
   std::vector<std::string> rows;

@@ -17,13 +17,10 @@ struct DragOutcome {
   bool cursorShown;
 };
 
-// Every mouse event of object number 1 prints its name, so that the order
-// in which a drag raises them can be read back.
+// Every mouse event of object number 1 (in slot 1, as the set builder put
+// it) prints its name, so that the order in which a drag raises them can be
+// read back.
 void CompileEventNames(const std::string& extra) {
-  MaxObjectNumber = 1;
-  ObjectIndex = static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * 2));
-  ObjectIndex[0] = NoObject;
-  ObjectIndex[1] = 1;
   std::string script;
   for (const char* name : {"press", "release", "catch", "drop", "fixcatch", "fixdrop", "unfix"})
     script += std::string(";@") + name + "(#1) debug(\"" + name + "\")\n";
