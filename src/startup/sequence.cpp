@@ -3,7 +3,6 @@
 #include "display/display.h"
 #include "fkiss/fkiss.h"
 #include "platform/console.h"
-#include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "startup/startup.h"
 #include "ui/ui.h"
@@ -96,6 +95,7 @@ int RunAndUnhook() {
 }  // namespace
 
 int MainSequence(int argc, char** argv) {
+  ResetSetDataState();
   ResetDisplayState();
   ResetFkissState();
   BeginSequence();

@@ -11,7 +11,7 @@
 #include "display/scene.h"
 #include "platform/ems.h"
 #include "platform/pc98.h"
-#include "setdata/setdata.h"
+#include "setdata/setdata_internal.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fkiss/fkiss_internal.h"
+#include "setdata/setdata_internal.h"
 #include "support/set_builder.h"
 
 // Sets are made with SetBuilder (support/set_builder.h) and installed.

@@ -64,7 +64,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 void ResetAll() {
-  ResetSetData();
+  ResetSetDataState();
   ResetFkissState();
   if (FakeReset) FakeReset();
 }
