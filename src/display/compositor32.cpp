@@ -206,9 +206,10 @@ void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int
       count += Lanes(partly) != 0;
     }
   };
-  // Columns [from, to] four at a time. The one to three left over go as a
-  // group that ends at the row's end if it must (rectangles are a multiple
-  // of four wide), its other pixels given nothing.
+  // Columns [from, to] four at a time. The one to three left over go as
+  // the group that ends at `to`, its pixels done already given nothing; in
+  // a run shorter than a group, as one that ends at the row's end if it
+  // must (rectangles are a multiple of four wide).
   auto run = [&](int from, int to) {
     int px = from;
     for (; px + 3 <= to; px += 4) {
@@ -224,10 +225,17 @@ void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int
       merge(px, p, d);
     }
     if (px > to) return;
-    const int at = std::min(px, f.width - 4);
     U32x4 p = {0, 0, 0, 0}, d;
-    for (int k = 0; k < 4; ++k)
-      if (at + k >= px && at + k <= to) p[k] = CelPixel<depth, dim>(s, row, at + k + shift);
+    int at;
+    if (to - from >= 3) {
+      at = to - 3;
+      const U32x4 lane = {0, 1, 2, 3};
+      p = CelPixels<depth, dim>(s, row, at + shift) &
+          reinterpret_cast<U32x4>(reinterpret_cast<I32x4>(lane) >= px - at);
+    } else {
+      at = std::min(px, f.width - 4);
+      for (int k = px; k <= to; ++k) p[k - at] = CelPixel<depth, dim>(s, row, k + shift);
+    }
     std::memcpy(&d, dst + at, 16);
     merge(at, p, d);
   };
