@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/ems.h"

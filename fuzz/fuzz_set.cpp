@@ -12,16 +12,11 @@
 #include "startup/startup.h"
 #include "ui/ui.h"
 
-namespace {
-int NoCommand(const std::string&, const std::string&, int, int, int) { return 0; }
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzReset();
   ResetDisplayState();
   ResetMouseState();
-  FkissServices = FkissDefaultServices;
-  FkissServices.runCommand = NoCommand;
+  FakeAnswerChildren(0);
   FuzzWriteInput("fuzz.cnf", data, size);
   FakeAdvanceClock(3000);
   FakeRequestQuit();

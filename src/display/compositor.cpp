@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "display/compositor_blocks.h"
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/store_view.h"
 #include "platform/ems.h"
 #include "platform/pc98.h"

@@ -29,7 +29,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/store_view.h"
 #include "platform/ems.h"
 #include "platform/pc98.h"

@@ -66,19 +66,19 @@ std::string Joined(const Operand* ops, int count) {
 
 void RunCommandLine(const std::string& line, int keepScreen, const std::string& shown) {
   FlushRedraw();
-  if (FkissServices.runCommand(SetDirectory, line, keepScreen, 1, 0) != 0)
+  if (RunActionCommand(SetDirectory, line, keepScreen, 1, 0) != 0)
     ConsolePrintf(StdOut, "%s\n", shown.c_str());
 }
 
 void PlaySound(const std::string& written) {
   std::string name = written.substr(0, written.find_first_of(" \t\n\v\f\r"));
   if (name.empty()) {
-    if (SoundPlaying) FkissServices.stopSound();
+    if (SoundPlaying) StopSound();
     return;
   }
   if (Tracing()) ConsolePrintf(StdOut, "sound: %s\n", name.c_str());
-  if (WavEnabled == 1 && FkissServices.isWavName(name)) {
-    FkissServices.playWav(name);
+  if (WavEnabled == 1 && IsWavName(name)) {
+    PlayWav(name);
     return;
   }
   RunCommandLine(PcmPlayer + " " + DosShellQuote(name), 1, PcmPlayer + " " + name);
@@ -291,7 +291,7 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
       return;
     case OpNotify:
       FlushRedraw();
-      FkissServices.notify(Joined(ops, in.count));
+      NotifyBox(Joined(ops, in.count));
       return;
     case OpTimer: {
       int32_t row = AlarmFor(ops[0]);
@@ -369,7 +369,7 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
       int32_t n = IntOf(ops[0]);
       if (n >= 0 && n <= 9) {
         ChainBudget += SwitchActionCost;
-        FkissServices.switchSet(n);
+        SwitchSet(n);
       }
       return;
     }
@@ -377,7 +377,7 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
       int32_t n = IntOf(ops[0]);
       if (n >= 0 && n < PaletteGroupCount) {
         ChainBudget += SwitchActionCost;
-        FkissServices.switchPalette(n);
+        SwitchPalette(n);
       }
       return;
     }
@@ -390,7 +390,7 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
       return;
     }
     case OpViewport:
-      FkissServices.scrollBy(IntOf(ops[0]), IntOf(ops[1]));
+      ScrollViewBy(IntOf(ops[0]), IntOf(ops[1]));
       return;
     case OpWindowSize:
       RuntimeMessage("windowsize() has no effect");

@@ -237,7 +237,7 @@ int ReadCelFile(int celIndex, const std::string& directory, const std::string& n
   WidenPlayArea(header);
 
   uint64_t pages = PagesNeeded(size);
-  if (pages > uint64_t(MostGrowPages) || EmsGrow(StoreHandle, int16_t(pages)) != 0) {
+  if (pages > uint64_t(MostGrowPages) || EmsGrow(StoreHandle, int16_t(pages)) != EmsGrown) {
     ConsoleWrite(StdErr, "EMS not enough\n");
     DosClose(file);
     return 32;

@@ -139,7 +139,7 @@ int RevertSet(int set) {
 int RestartStore() {
   EmsRelease(StoreHandle);
   uint16_t handle = EmsAllocate(1);
-  if (handle > 255) return 1;
+  if (handle > EmsLastHandle) return 1;
   StoreHandle = handle;
   StorePages = 0;
   CelFileCount = 0;

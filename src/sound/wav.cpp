@@ -215,8 +215,8 @@ void PollSound() {
 
 void Stream86Interrupt() {
   if (ChunkBytes == 0) {
-    PortOut(0xA468, 0x08);
-    PortOut(0xA468, 0x00);
+    PortOut(Board86ControlPort, 0x08);
+    PortOut(Board86ControlPort, 0x00);
     SoundPlaying = 0;
   } else if (SendChunk86()) {
     ChunkBytes = 0;

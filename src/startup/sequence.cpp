@@ -39,12 +39,12 @@ int FailAfterCounting() {
 // Everything after the command line, which has located the set.
 int RunFromStopKey() {
   HookStopKey();
-  if (EmsDetect() != 0) {
+  if (EmsDetect() != EmsUsable) {
     ConsoleWrite(StdErr, "EMS error\n");
     return 1;
   }
   uint16_t handle = EmsAllocate(1);
-  if (handle > 255) {
+  if (handle > EmsLastHandle) {
     ConsoleWrite(StdErr, "_EMS_alloc error\a\n");
     return 1;
   }
@@ -54,7 +54,7 @@ int RunFromStopKey() {
     EmsRelease(StoreHandle);
     return 1;
   }
-  if (PrepareDisplay() != 0) return FailAfterCounting();
+  if (PrepareDisplay() != DisplayReady) return FailAfterCounting();
   ConsolePrintf(StdOut, "Configuration file '%s'\n", CnfPath().c_str());
   ConsoleWrite(StdOut, "Now loading...\r");
   if (ParsePass() != 0) {
@@ -64,7 +64,7 @@ int RunFromStopKey() {
   }
   SceneDepth = uint8_t(ChooseSceneDepth());
   ReportLevels();
-  if (ChooseDisplayMode() != 0) return FailAfterCounting();
+  if (ChooseDisplayMode() != DisplayReady) return FailAfterCounting();
   MouseStart();
   CrtExtensionState(0);
   EnterGraphics(1);
@@ -84,8 +84,6 @@ void BeginSequence() {
   ConsoleWrite(StdOut, "Pupaloo " PUPALO_VERSION " - KiSS paper-doll viewer\n");
   DisplayMode = -1;
   ModeFlags = InitialModeFlags;
-  SetSupportedLevel("3");
-  ResetRuntimeMessages();
 }
 
 // Whichever way the sequence ends once the STOP key is hooked, the key gets
@@ -98,6 +96,8 @@ int RunAndUnhook() {
 }  // namespace
 
 int MainSequence(int argc, char** argv) {
+  ResetDisplayState();
+  ResetFkissState();
   BeginSequence();
   if (!ReadCommandLine(argc, argv)) return StopStatus;
   if (CnfName.empty()) {

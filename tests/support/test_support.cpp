@@ -11,6 +11,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "fkiss/fkiss.h"
 #include "setdata/setdata.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +65,7 @@ std::string ReadFile(const std::string& path) {
 
 void ResetAll() {
   ResetSetData();
+  ResetFkissState();
   if (FakeReset) FakeReset();
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/ems.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
