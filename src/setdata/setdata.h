@@ -52,6 +52,7 @@ struct CelRecord {
 constexpr int MaxSets = 10;
 constexpr int MaxPaletteFiles = 256;
 constexpr int PaletteGroups = 10;
+constexpr int MaxCelEntries = 65536;   // entry 0 included; the compositors size their notes by it
 constexpr uint16_t NoObject = 0xFFFF;   // an ObjectIndex entry no cel line uses
 
 extern ObjectRecord* ObjectTable;   // ObjectCount records; slot 0 is the ControlPanel
