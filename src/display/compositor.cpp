@@ -259,7 +259,7 @@ std::vector<uint8_t*> RowStarts;
 // could not hold at once still goes through them in pieces.
 bool ComposeInPlace(int x, int y, int width, int height) {
   const int sx = x - ScrollOffset.x, sy = y - ScrollOffset.y;
-  if ((height - 1) / (65000 / width) + 1 > ScratchBufferCount) return false;
+  if ((height - 1) / (ScratchBufferBytes / width) + 1 > ScratchBufferCount) return false;
   if (!ScreenImage || sx < 0 || sy < 0 || sx + width > std::min<int>(ScreenWidth, GraphicsLineBytes) ||
       sy + height > std::min<int>(ScreenHeight, GraphicsLines))
     return false;
