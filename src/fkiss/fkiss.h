@@ -4,6 +4,7 @@
 #include <string>
 
 #include "setdata/setdata.h"
+#include "sound/sound.h"
 
 enum FkissEvent : uint16_t {
   EventInitialize = 0x000, EventBegin = 0x001, EventEnd = 0x002, EventAlarm = 0x003,
@@ -98,7 +99,7 @@ struct FkissServiceRecord {
   void (*switchSet)(int set);
   void (*switchPalette)(int group);
   int (*runCommand)(const std::string& directory, const std::string& commandLine,
-                    int keepScreen, int changeDirectory, int showError);
+                    CommandScreen screen, CommandDirectory changeDirectory, CommandErrors errors);
   void (*playWav)(const std::string& name);
   bool (*isWavName)(const std::string& name);
   void (*notify)(const std::string& text);

@@ -25,6 +25,7 @@
 #include "setdata/cnf_internal.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
+#include "startup/startup.h"
 
 long CnfWriteFailAfter = -1;
 

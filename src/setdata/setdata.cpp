@@ -51,17 +51,6 @@ std::string CnfName;
 std::string CnfDirectory;
 std::string WorkDirectory;
 
-int16_t DisplayMode = -1;
-uint8_t ArchiverIndex = 255;
-bool ArchiveMode = false;
-std::string ArchiveNames;
-std::string ArchiverOptions;
-int NestedArchiveLimit = DefaultNestedArchiveLimit;
-int UnpackLimitMb = DefaultUnpackLimitMb;
-std::string EditorCommand;
-std::string PcmPlayer;
-uint8_t WssSetting = 255;
-
 uint16_t ModeFlags = InitialModeFlags;
 
 bool TopUpScratchBuffers() {
@@ -142,15 +131,5 @@ void ResetSetData() {
   CnfName.clear();
   CnfDirectory.clear();
   WorkDirectory.clear();
-  DisplayMode = -1;
-  ArchiverIndex = 255;
-  ArchiveMode = false;
-  ArchiveNames.clear();
-  ArchiverOptions.clear();
-  NestedArchiveLimit = DefaultNestedArchiveLimit;
-  UnpackLimitMb = DefaultUnpackLimitMb;
-  EditorCommand.clear();
-  PcmPlayer.clear();
-  WssSetting = 255;
   ModeFlags = InitialModeFlags;
 }

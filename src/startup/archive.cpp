@@ -12,7 +12,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "setdata/setdata.h"
-#include "startup/startup.h"
+#include "startup/startup_internal.h"
 #include "setdata/names.h"
 #include "setdata/messages.h"
 
@@ -25,13 +25,6 @@ const ArchiverRow ArchiverTable[ArchiverRowCount] = {
 };
 
 namespace {
-
-// The work directory's handle, and the path it was opened for: a test may
-// name another work directory without making it.
-int WorkHandle = -1;
-std::string WorkHandlePath;
-// Once a budget is passed nothing more is unpacked.
-bool BudgetPassed = false;
 
 std::string TemporaryPrefix() {
   for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {

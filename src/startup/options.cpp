@@ -1,5 +1,6 @@
 // The command line and the options file: every option turns into a bit of
-// ModeFlags or a setting that another part of the program reads later.
+// ModeFlags or a setting that another part of the program reads later. The
+// settings and the rest of start-up's state are defined here.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,14 +10,37 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "setdata/setdata.h"
-#include "startup/startup.h"
+#include "startup/startup_internal.h"
 #include "setdata/names.h"
 #include "setdata/messages.h"
 
-int StopStatus = 0;
+int16_t DisplayMode;
+bool ArchiveMode;
+std::string ArchiveNames;
+std::string EditorCommand;
+std::string PcmPlayer;
+uint8_t WssSetting;
+
+uint8_t ArchiverIndex;
+std::string ArchiverOptions;
+int NestedArchiveLimit;
+int UnpackLimitMb;
+
+int StopStatus;
+std::vector<std::string> ArchiveArguments;
 std::string WorkDirectoryOption;
+int WorkHandle;
+std::string WorkHandlePath;
+bool BudgetPassed;
 
 namespace {
+
+// What each reading of the command line starts from.
+void ForgetCommandLine() {
+  ArchiveNames.clear();
+  ArchiveArguments.clear();
+  StopStatus = 0;
+}
 
 enum OptionAction : uint8_t {
   ShowUsage,
@@ -94,7 +118,7 @@ bool BeginsWithName(const std::string& text, const char* name) {
 // A decimal integer at the start of the value, as the C library reads one;
 // false when there are no digits. Kept within 16 bits so that a long run of
 // digits cannot overflow.
-bool ReadNumber(const std::string& value, int& number) {
+bool ReadOptionNumber(const std::string& value, int& number) {
   size_t i = 0;
   while (i < value.size() && IsBlank(value[i])) ++i;
   bool negative = false;
@@ -126,7 +150,7 @@ void ApplyRow(const OptionRow& row, const std::string& value) {
       ModeFlags |= row.flag;
       break;
     case RightButtonMode:
-      if (!ReadNumber(value, n)) break;
+      if (!ReadOptionNumber(value, n)) break;
       if (n & 1)
         ModeFlags |= ModeRightComment;
       else
@@ -134,7 +158,7 @@ void ApplyRow(const OptionRow& row, const std::string& value) {
       if (n & 2) ModeFlags |= ModeRightComment | ModeRightInfo;
       break;
     case DisplayModeNumber:
-      if (ReadNumber(value, n)) DisplayMode = int16_t(n);
+      if (ReadOptionNumber(value, n)) DisplayMode = int16_t(n);
       break;
     case ArchiverOptionsText: {
       size_t start = value.find_first_not_of('-');
@@ -143,7 +167,7 @@ void ApplyRow(const OptionRow& row, const std::string& value) {
       break;
     }
     case ArchiverNumber:
-      if (ReadNumber(value, n)) ArchiverIndex = (n >= 0 && n < ArchiverRowCount) ? uint8_t(n) : 255;
+      if (ReadOptionNumber(value, n)) ArchiverIndex = (n >= 0 && n < ArchiverRowCount) ? uint8_t(n) : 255;
       break;
     case WorkDirectoryText:
       WorkDirectory = value.substr(0, WorkDirectoryLimit);
@@ -155,20 +179,20 @@ void ApplyRow(const OptionRow& row, const std::string& value) {
       PcmPlayer = Word(value, PcmPlayerLimit);
       break;
     case WavNumber:
-      if (!ReadNumber(value, n)) break;
+      if (!ReadOptionNumber(value, n)) break;
       if (n != 0)
         ModeFlags |= ModeWavInternal;
       else
         ModeFlags &= uint16_t(~ModeWavInternal);
       break;
     case WssNumber:
-      if (ReadNumber(value, n)) WssSetting = uint8_t(n);
+      if (ReadOptionNumber(value, n)) WssSetting = uint8_t(n);
       break;
     case NestedLimitNumber:
-      if (ReadNumber(value, n) && n >= 0) NestedArchiveLimit = n;
+      if (ReadOptionNumber(value, n) && n >= 0) NestedArchiveLimit = n;
       break;
     case UnpackLimitNumber:
-      if (ReadNumber(value, n) && n > 0) UnpackLimitMb = n;
+      if (ReadOptionNumber(value, n) && n > 0) UnpackLimitMb = n;
       break;
     case FkissLevelWord:
       break;
@@ -196,9 +220,6 @@ const OptionRow* FindOptionRow(const std::string& text) {
     if (BeginsWithName(text, OptionTable[i].name)) return &OptionTable[i];
   return nullptr;
 }
-
-// The archives named on the command line, for saying where no CNF was found.
-std::vector<std::string> ArchiveArguments;
 
 void ReadOneOptionsFile(const std::string& path) {
   DosFile* file = DosOpen(path, DosReadText);
@@ -245,6 +266,23 @@ std::string OwnOptionsFile(const std::string& programPath) {
 
 }  // namespace
 
+void ResetStartupState() {
+  DisplayMode = -1;
+  ArchiveMode = false;
+  EditorCommand.clear();
+  PcmPlayer.clear();
+  WssSetting = 255;
+  ArchiverIndex = 255;
+  ArchiverOptions.clear();
+  NestedArchiveLimit = DefaultNestedArchiveLimit;
+  UnpackLimitMb = DefaultUnpackLimitMb;
+  ForgetCommandLine();
+  WorkDirectoryOption.clear();
+  WorkHandle = -1;
+  WorkHandlePath.clear();
+  BudgetPassed = false;
+}
+
 void PrintUsage() {
   ConsolePrintf(StdOut, "\nUsage: %s [options] [.cnf] [.lzh .lzh ...]\n", "PUPALO");
   const bool japanese = JapaneseMessages();
@@ -288,9 +326,7 @@ bool ReadCommandLine(int argc, char** argv) {
   CnfDirectory.clear();
   SetDirectory.clear();
   WorkDirectory.clear();
-  ArchiveNames.clear();
-  ArchiveArguments.clear();
-  StopStatus = 0;
+  ForgetCommandLine();
   ReadOptionsFile(argc > 0 && argv[0] ? argv[0] : "");
 
   // Every option is in force before the first file argument is handled,

@@ -5,7 +5,8 @@
 #include "platform/console.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
-#include "startup/startup.h"
+#include "sound/sound.h"
+#include "startup/startup_internal.h"
 #include "ui/ui.h"
 
 namespace {
@@ -82,7 +83,6 @@ int RunFromStopKey() {
 
 void BeginSequence() {
   ConsoleWrite(StdOut, "Pupaloo " PUPALO_VERSION " - KiSS paper-doll viewer\n");
-  DisplayMode = -1;
   ModeFlags = InitialModeFlags;
   SetSupportedLevel("3");
   ResetRuntimeMessages();
@@ -97,7 +97,14 @@ int RunAndUnhook() {
 }
 }  // namespace
 
+void ResetAllState() {
+  ResetStartupState();
+  ResetSoundState();
+  // the lead links the others at merge
+}
+
 int MainSequence(int argc, char** argv) {
+  ResetAllState();
   BeginSequence();
   if (!ReadCommandLine(argc, argv)) return StopStatus;
   if (CnfName.empty()) {

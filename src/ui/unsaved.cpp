@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
+#include "startup/startup.h"
 #include "ui/ui.h"
 
 bool UnsavedChanges = false;

@@ -6,6 +6,7 @@
 #include "fkiss_fixture.h"
 #include "platform/dos.h"
 #include "setdata/setdata.h"
+#include "startup/startup.h"
 
 namespace {
 

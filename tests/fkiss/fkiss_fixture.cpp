@@ -24,7 +24,8 @@ void LogPalette(int group) {
   Log.palettes.push_back(group);
   if (Log.setsRaiseEvents) RaiseEvent(EventCol, uint16_t(group));
 }
-int LogCommand(const std::string& d, const std::string& l, int k, int c, int s) {
+int LogCommand(const std::string& d, const std::string& l, CommandScreen k, CommandDirectory c,
+               CommandErrors s) {
   Log.commands.push_back({d, l, k, c, s});
   return Log.commandStatus;
 }

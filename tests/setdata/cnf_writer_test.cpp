@@ -5,6 +5,7 @@
 
 #include "set_fixture.h"
 #include "setdata/cnf_writer.h"
+#include "startup/startup.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "setdata/setdata.h"
+#include "startup/startup_internal.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +65,7 @@ std::string ReadFile(const std::string& path) {
 
 void ResetAll() {
   ResetSetData();
+  ResetAllState();
   if (FakeReset) FakeReset();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fake/fake.h"
+#include "startup/startup.h"
 #include "ui/scene_fixture.h"
 
 namespace {

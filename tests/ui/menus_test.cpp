@@ -16,6 +16,7 @@
 #include "setdata/cnf_writer.h"
 #include "setdata/readers.h"
 #include "setdata/set_fixture.h"
+#include "startup/startup.h"
 #include "ui/menus.h"
 #include "ui/scene_fixture.h"
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "platform/pc98.h"
-#include "set_fixture.h"
-#include "startup/startup.h"
+#include "setdata/set_fixture.h"
+#include "startup/startup_internal.h"
 
 namespace {
 class SequenceTest : public SetTest {
