@@ -50,6 +50,6 @@ int RunSetCommand(const std::string& directory, const std::string& commandLine,
 int RunActionCommand(const std::string& directory, const std::string& commandLine,
                      CommandScreen screen, CommandDirectory changeDirectory, CommandErrors errors);
 
-// Every sound and command value back to its start (at program start, and
-// between tests): no device, nothing playing.
+// All of sound's state back to its start values, no device and nothing
+// playing: ResetAllState calls it when the main sequence starts.
 void ResetSoundState();

@@ -35,8 +35,11 @@ bool BudgetPassed;
 
 namespace {
 
-// What each reading of the command line starts from.
-void ForgetCommandLine() {
+// What the command line and a dropped file start from, before their first
+// file argument: no archive named or unpacked, nothing that stops the
+// sequence.
+void ForgetFileArguments() {
+  ArchiveMode = false;
   ArchiveNames.clear();
   ArchiveArguments.clear();
   StopStatus = 0;
@@ -268,7 +271,6 @@ std::string OwnOptionsFile(const std::string& programPath) {
 
 void ResetStartupState() {
   DisplayMode = -1;
-  ArchiveMode = false;
   EditorCommand.clear();
   PcmPlayer.clear();
   WssSetting = 255;
@@ -276,7 +278,7 @@ void ResetStartupState() {
   ArchiverOptions.clear();
   NestedArchiveLimit = DefaultNestedArchiveLimit;
   UnpackLimitMb = DefaultUnpackLimitMb;
-  ForgetCommandLine();
+  ForgetFileArguments();
   WorkDirectoryOption.clear();
   WorkHandle = -1;
   WorkHandlePath.clear();
@@ -326,7 +328,7 @@ bool ReadCommandLine(int argc, char** argv) {
   CnfDirectory.clear();
   SetDirectory.clear();
   WorkDirectory.clear();
-  ForgetCommandLine();
+  ForgetFileArguments();
   ReadOptionsFile(argc > 0 && argv[0] ? argv[0] : "");
 
   // Every option is in force before the first file argument is handled,
@@ -393,9 +395,7 @@ int LocateSetFile(const std::string& path, std::string& problem) {
   SetDirectory.clear();
   CnfName.clear();
   CnfDirectory.clear();
-  ArchiveNames.clear();
-  ArchiveArguments.clear();
-  ArchiveMode = false;
+  ForgetFileArguments();
   WorkDirectory = WorkDirectoryOption;
   problem.clear();
   if (IsArchiveName(path)) ArchiveArguments.push_back(path);
