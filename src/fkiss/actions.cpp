@@ -311,7 +311,8 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
       return;
     }
     case OpShell:
-      RunCommandLine(StringTable[size_t(ops[0].value)], TextScreen, StringTable[size_t(ops[0].value)]);
+      RunCommandLine(StringTable[size_t(ops[0].value)], TextScreen,
+                     StringTable[size_t(ops[0].value)]);
       return;
     case OpSound:
       PlaySound(StringTable[size_t(ops[0].value)]);

@@ -170,7 +170,8 @@ void ApplyRow(const OptionRow& row, const std::string& value) {
       break;
     }
     case ArchiverNumber:
-      if (ReadOptionNumber(value, n)) ArchiverIndex = (n >= 0 && n < ArchiverRowCount) ? uint8_t(n) : 255;
+      if (ReadOptionNumber(value, n))
+        ArchiverIndex = (n >= 0 && n < ArchiverRowCount) ? uint8_t(n) : 255;
       break;
     case WorkDirectoryText:
       WorkDirectory = value.substr(0, WorkDirectoryLimit);

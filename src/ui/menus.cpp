@@ -337,4 +337,6 @@ std::string EditorCommandLine() {
   return command;
 }
 
-void RunEditor() { RunCommand(SetDirectory, EditorCommandLine(), TextScreen, ChangeToDirectory, NoErrorBox); }
+void RunEditor() {
+  RunCommand(SetDirectory, EditorCommandLine(), TextScreen, ChangeToDirectory, NoErrorBox);
+}
