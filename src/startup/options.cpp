@@ -363,7 +363,7 @@ bool ReadCommandLine(int argc, char** argv) {
       return false;
     }
     if (IsArchiveName(argument)) ArchiveArguments.push_back(argument);
-    if (AddFileArgument(argument) != 0) {
+    if (AddFileArgument(argument) != FileArgumentTaken) {
       StopStatus = 1;
       return false;
     }
@@ -400,11 +400,11 @@ int LocateSetFile(const std::string& path, std::string& problem) {
   WorkDirectory = WorkDirectoryOption;
   problem.clear();
   if (IsArchiveName(path)) ArchiveArguments.push_back(path);
-  const int status = AddFileArgument(path);
+  const FileArgumentStatus status = AddFileArgument(path);
   switch (status) {
-    case 0: break;
-    case 1: problem = "No work directory for " + path + " could be made"; break;
-    default: problem = "No archiver (7z, lhasa, lha) is on PATH"; break;
+    case FileArgumentTaken: break;
+    case NoWorkDirectory: problem = "No work directory for " + path + " could be made"; break;
+    case NoArchiver: problem = "No archiver (7z, lhasa, lha) is on PATH"; break;
   }
   if (problem.empty()) {
     if (CnfDirectory == SetDirectory) CnfDirectory.clear();
@@ -416,7 +416,7 @@ int LocateSetFile(const std::string& path, std::string& problem) {
   }
   if (problem.empty()) return 0;
   // The set shown stays, and a work directory made for nothing goes.
-  if (ArchiveMode && status != 1 && WorkDirectory != work) RemoveTree(WorkDirectory);
+  if (ArchiveMode && status != NoWorkDirectory && WorkDirectory != work) RemoveTree(WorkDirectory);
   SetDirectory = directory;
   CnfName = cnf;
   CnfDirectory = cnfDirectory;

@@ -25,7 +25,9 @@ void ResetStartupState();
 bool ReadCommandLine(int argc, char** argv);     // false = stop
 bool ApplyOption(const std::string& text);       // false = stop
 void ReadOptionsFile(const std::string& programPath);
-int AddFileArgument(const std::string& argument);  // 0, 1 no work directory, 2 no archiver
+// What a file argument came to; the message of a failure is printed.
+enum FileArgumentStatus : int { FileArgumentTaken = 0, NoWorkDirectory = 1, NoArchiver = 2 };
+FileArgumentStatus AddFileArgument(const std::string& argument);
 void UnpackNestedArchives();
 void LocateCnf(std::string& name, std::string& extension);
 int RunArchiver(const std::string& archive);
