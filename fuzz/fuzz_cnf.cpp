@@ -24,7 +24,10 @@ void RaiseSet(int set) {
 void RaiseCol(int group) {
   if (group >= 0 && group < PaletteGroupCount) RaiseEvent(EventCol, uint16_t(group));
 }
-int NoCommand(const std::string&, const std::string&, int, int, int) { return 1; }
+int NoCommand(const std::string&, const std::string&, CommandScreen, CommandDirectory,
+              CommandErrors) {
+  return 1;
+}
 void NoSound(const std::string&) {}
 bool WavName(const std::string& name) { return name.size() & 1; }
 void NoNotify(const std::string&) {}
