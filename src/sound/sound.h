@@ -51,5 +51,6 @@ int RunActionCommand(const std::string& directory, const std::string& commandLin
                      CommandScreen screen, CommandDirectory changeDirectory, CommandErrors errors);
 
 // All of sound's state back to its start values, no device and nothing
-// playing: ResetAllState calls it when the main sequence starts.
+// playing, its file and buffers given back: ResetAllState calls it when the
+// main sequence starts.
 void ResetSoundState();

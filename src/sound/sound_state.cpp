@@ -1,4 +1,5 @@
 // The sound subsystem's state, and the one place its start values are written.
+#include "platform/memory.h"
 #include "sound/sound_internal.h"
 
 uint8_t SoundDevice;
@@ -24,7 +25,13 @@ bool Board86Present;
 
 uint8_t WssConfig;
 
+// The file and the buffers that an open device still holds are given back
+// first; the device itself is left as it is.
 void ResetSoundState() {
+  if (WavFile) DosClose(WavFile);
+  MemFree(ChunkBuffer);
+  MemFree(DmaBuffer[0]);
+  MemFree(DmaBuffer[1]);
   SoundDevice = NoSoundDevice;
   SoundPlaying = 0;
   WavFile = nullptr;
