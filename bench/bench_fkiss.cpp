@@ -71,7 +71,7 @@ void BuildCollisionScene() {
   FkissInit();
   Compile(WriteScript("rules.cnf", script));
   ConsoleCapture(false);
-  FkissServices.redrawRect = Nothing;
+  RedrawWatcher = Nothing;
 }
 
 // One drag's collision work: the snapshot at pick-up and the evaluation at

@@ -2,39 +2,20 @@
 // the start-up loads it: cel-file count, counting pass, parse pass (which
 // loads the cels and palettes beside it and compiles the ";@" lines). When a
 // script was compiled, every event it can name is raised once and the timers
-// run, so that the compiled lists are executed too; set and palette switches
-// raise their events as the panel's would, and nothing is drawn or run.
+// run, so that the compiled lists are executed too; what the events change
+// is not drawn and no child program is run.
 // Then everything is handed back.
 #include <string>
 
 #include "display/display.h"
-#include "fkiss/fkiss.h"
+#include "fkiss/fkiss_internal.h"
 #include "harness.h"
+#include "platform/fake/fake.h"
 #include "setdata/readers.h"
 #include "setdata/setdata.h"
 
 namespace {
 void NoRedraw(int16_t, int16_t, int16_t, int16_t) {}
-void RaiseSet(int set) {
-  if (set >= 0 && set <= 9 && (SetMask >> set & 1)) {
-    CurrentSet = uint8_t(set);
-    RaiseEvent(EventSet, uint16_t(set));
-  }
-}
-void RaiseCol(int group) {
-  if (group >= 0 && group < PaletteGroupCount) RaiseEvent(EventCol, uint16_t(group));
-}
-int NoCommand(const std::string&, const std::string&, CommandScreen, CommandDirectory,
-              CommandErrors) {
-  return 1;
-}
-void NoSound(const std::string&) {}
-bool WavName(const std::string& name) { return name.size() & 1; }
-void NoNotify(const std::string&) {}
-void NoScroll(int, int) {}
-void NoStop() {}
-const FkissServiceRecord QuietServices = {NoRedraw, RaiseSet, RaiseCol, NoCommand, NoSound,
-                                          WavName,  NoNotify, NoScroll, NoStop};
 
 void RunScript() {
   RaiseEvent(EventInitialize, 0);
@@ -65,7 +46,12 @@ void RunScript() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzReset();
-  FkissServices = QuietServices;
+  // The events' own drawing is left out; set and palette switches, sounds
+  // and notes are the real ones, child programs are only recorded, and a
+  // note's box closes at once.
+  RedrawWatcher = NoRedraw;
+  FakeAnswerChildren(1);
+  FakeRequestQuit();
   FuzzWriteInput("fuzz.cnf", data, size);
   if (FuzzLoadSet("fuzz.cnf") && (ModeFlags & ModeFkiss)) {
     // Positions as LayoutView leaves them, so that moves stay in range.
@@ -77,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FkissRelease();
   RemoveTickTimer();
   FuzzUnloadSet();
-  FkissServices = FkissDefaultServices;
   FuzzDrainConsole();
   return 0;
 }

@@ -9,22 +9,14 @@
 #include "harness.h"
 #include "platform/fake/fake.h"
 #include "setdata/setdata.h"
-#include "startup/startup_internal.h"
+#include "startup/startup.h"
 #include "ui/ui.h"
-
-namespace {
-int NoCommand(const std::string&, const std::string&, CommandScreen, CommandDirectory,
-              CommandErrors) {
-  return 0;
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzReset();
   ResetDisplayState();
   ResetMouseState();
-  FkissServices = FkissDefaultServices;
-  FkissServices.runCommand = NoCommand;
+  FakeAnswerChildren(0);
   FuzzWriteInput("fuzz.cnf", data, size);
   FakeAdvanceClock(3000);
   FakeRequestQuit();

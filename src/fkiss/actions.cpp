@@ -67,19 +67,19 @@ std::string Joined(const Operand* ops, int count) {
 
 void RunCommandLine(const std::string& line, CommandScreen screen, const std::string& shown) {
   FlushRedraw();
-  if (FkissServices.runCommand(SetDirectory, line, screen, ChangeToDirectory, NoErrorBox) != 0)
+  if (RunActionCommand(SetDirectory, line, screen, ChangeToDirectory, NoErrorBox) != 0)
     ConsolePrintf(StdOut, "%s\n", shown.c_str());
 }
 
 void PlaySound(const std::string& written) {
   std::string name = written.substr(0, written.find_first_of(" \t\n\v\f\r"));
   if (name.empty()) {
-    if (SoundPlaying) FkissServices.stopSound();
+    if (SoundPlaying) StopSound();
     return;
   }
   if (Tracing()) ConsolePrintf(StdOut, "sound: %s\n", name.c_str());
-  if (WavEnabled == 1 && FkissServices.isWavName(name)) {
-    FkissServices.playWav(name);
+  if (WavEnabled == 1 && IsWavName(name)) {
+    PlayWav(name);
     return;
   }
   RunCommandLine(PcmPlayer + " " + DosShellQuote(name), KeepScreen, PcmPlayer + " " + name);
@@ -292,7 +292,7 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
       return;
     case OpNotify:
       FlushRedraw();
-      FkissServices.notify(Joined(ops, in.count));
+      NotifyBox(Joined(ops, in.count));
       return;
     case OpTimer: {
       int32_t row = AlarmFor(ops[0]);
@@ -371,7 +371,7 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
       int32_t n = IntOf(ops[0]);
       if (n >= 0 && n <= 9) {
         ChainBudget += SwitchActionCost;
-        FkissServices.switchSet(n);
+        SwitchSet(n);
       }
       return;
     }
@@ -379,7 +379,7 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
       int32_t n = IntOf(ops[0]);
       if (n >= 0 && n < PaletteGroupCount) {
         ChainBudget += SwitchActionCost;
-        FkissServices.switchPalette(n);
+        SwitchPalette(n);
       }
       return;
     }
@@ -392,7 +392,7 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
       return;
     }
     case OpViewport:
-      FkissServices.scrollBy(IntOf(ops[0]), IntOf(ops[1]));
+      ScrollViewBy(IntOf(ops[0]), IntOf(ops[1]));
       return;
     case OpWindowSize:
       RuntimeMessage("windowsize() has no effect");

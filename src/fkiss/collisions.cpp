@@ -11,8 +11,6 @@ struct CollisionSnapshot {
   std::vector<std::pair<uint32_t, bool>> states;   // rule, overlapping before
 };
 
-CollisionSnapshot* DragSnapshot = nullptr;
-
 namespace {
 
 struct Box {

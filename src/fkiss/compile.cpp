@@ -10,29 +10,6 @@
 
 namespace {
 
-struct PendingName {
-  uint32_t operand;
-  bool isLabel;
-  std::string name;
-  int32_t line;
-  std::string keyword;
-};
-
-struct CompileState {
-  bool handlerOpen = false;    // actions have somewhere to go
-  bool handlerDead = false;    // ... but the handler is registered nowhere
-  int64_t openIf = -1;         // instruction of the pending JumpIfNot
-  int64_t openElse = -1;       // instruction of the pending Jump of its else
-  bool stopped = false;
-  std::vector<PendingName> pending;
-  std::unordered_map<int32_t, int32_t> objectLists;        // object number -> cel list
-  std::unordered_map<std::string, int32_t> nameLists;      // upper-case name -> cel list
-  std::unordered_map<std::string, std::vector<uint16_t>> celsByName;
-  std::unordered_map<std::string, uint32_t> variables;
-  std::unordered_map<int32_t, int32_t> undefinedLabelLine;
-};
-CompileState State;
-
 std::string Upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -46,8 +23,8 @@ std::string Lower(std::string s) {
 }
 
 void OutOfSpace() {
-  if (State.stopped) return;
-  State.stopped = true;
+  if (Compiling.stopped) return;
+  Compiling.stopped = true;
   ConsoleWrite(StdErr, "\aOut of macro space\n");
   ModeFlags &= uint16_t(~ModeFkiss);
 }
@@ -75,16 +52,16 @@ void SetTarget(int64_t instruction, uint32_t target) {
 
 void CloseBlock() {
   uint32_t next = uint32_t(FkissProgram.size());
-  if (State.openElse >= 0) SetTarget(State.openElse, next);
-  else if (State.openIf >= 0) SetTarget(State.openIf, next);
-  State.openIf = State.openElse = -1;
+  if (Compiling.openElse >= 0) SetTarget(Compiling.openElse, next);
+  else if (Compiling.openIf >= 0) SetTarget(Compiling.openIf, next);
+  Compiling.openIf = Compiling.openElse = -1;
 }
 
 void CloseHandler() {
-  if (!State.handlerOpen) return;
+  if (!Compiling.handlerOpen) return;
   CloseBlock();
   Emit(OpEnd, 0, {});
-  State.handlerOpen = false;
+  Compiling.handlerOpen = false;
 }
 
 // ------------------------------------------------------------ cel lists
@@ -96,20 +73,20 @@ int32_t AddCelList(const std::vector<uint16_t>& cels) {
 }
 
 void IndexCels() {
-  State.celsByName.clear();
+  Compiling.celsByName.clear();
   if (!CelTable || (ModeFlags & ModeNoSharing) || !CelFileTable) return;
   for (int j = 1; j < CelCount; ++j) {
     uint16_t row = CelTable[j].fileEntry;
     if (row < CelFileCount && int(row) < CelFileCapacity)
-      State.celsByName[CelFileTable[row].name].push_back(uint16_t(j));
+      Compiling.celsByName[CelFileTable[row].name].push_back(uint16_t(j));
   }
 }
 
 // The cels of object n, or of every cel line with that file name; an empty
 // list (reported as an unknown object or cel) when there are none.
 int32_t CelsOfObjectNumber(int32_t number, int32_t line) {
-  auto cached = State.objectLists.find(number);
-  if (cached != State.objectLists.end()) {
+  auto cached = Compiling.objectLists.find(number);
+  if (cached != Compiling.objectLists.end()) {
     if (CelListTable[size_t(cached->second)].count == 0)
       ReportScriptError(line, "Unknown Object #" + std::to_string(number));
     return cached->second;
@@ -123,20 +100,20 @@ int32_t CelsOfObjectNumber(int32_t number, int32_t line) {
   }
   if (cels.empty()) ReportScriptError(line, "Unknown Object #" + std::to_string(number));
   int32_t list = AddCelList(cels);
-  State.objectLists[number] = list;
+  Compiling.objectLists[number] = list;
   return list;
 }
 
 int32_t CelsOfName(const std::string& written, int32_t line) {
   std::string name = Upper(written.substr(0, written.find_first_of(" \t")));
-  auto cached = State.nameLists.find(name);
+  auto cached = Compiling.nameLists.find(name);
   int32_t list;
-  if (cached != State.nameLists.end()) {
+  if (cached != Compiling.nameLists.end()) {
     list = cached->second;
   } else {
-    auto found = State.celsByName.find(name);
-    list = AddCelList(found == State.celsByName.end() ? std::vector<uint16_t>{} : found->second);
-    State.nameLists[name] = list;
+    auto found = Compiling.celsByName.find(name);
+    list = AddCelList(found == Compiling.celsByName.end() ? std::vector<uint16_t>{} : found->second);
+    Compiling.nameLists[name] = list;
   }
   if (list >= 0 && CelListTable[size_t(list)].count == 0 && !(ModeFlags & ModeNoSharing))
     ReportScriptError(line, "Unknown Cel \"" + name + "\"");
@@ -150,15 +127,15 @@ bool IsShortName(const std::string& lower) {
 
 int32_t VariableOf(const std::string& name, int32_t line) {
   std::string lower = Lower(name);
-  auto found = State.variables.find(lower);
-  if (found != State.variables.end()) return int32_t(found->second);
+  auto found = Compiling.variables.find(lower);
+  if (found != Compiling.variables.end()) return int32_t(found->second);
   if (VariableTable.size() >= 65536 || !Room(lower.size() + sizeof(VariableRow))) {
     OutOfSpace();
     return 0;
   }
   if (!IsShortName(lower)) NoteLevelUse(L4, line, "long variable name", true);
   VariableTable.push_back({lower, 0});
-  State.variables[lower] = uint32_t(VariableTable.size() - 1);
+  Compiling.variables[lower] = uint32_t(VariableTable.size() - 1);
   return int32_t(VariableTable.size() - 1);
 }
 
@@ -264,8 +241,8 @@ void OpenHandler(int32_t line, bool dead) {
   CloseHandler();
   if (!Room(sizeof(Handler))) return;
   HandlerList.push_back({uint32_t(FkissProgram.size()), line});
-  State.handlerOpen = true;
-  State.handlerDead = dead;
+  Compiling.handlerOpen = true;
+  Compiling.handlerDead = dead;
 }
 
 void RegisterHeader(const KeywordRecord& k, const std::vector<Operand>& ops,
@@ -324,20 +301,20 @@ void CompileBlockAction(const KeywordRecord& k, const std::vector<Operand>& ops,
   switch (k.code) {
     case OpIfEqual: case OpIfNotEqual: case OpIfGreaterThan: case OpIfLessThan:
       CloseBlock();
-      State.openIf = int64_t(FkissProgram.size());
+      Compiling.openIf = int64_t(FkissProgram.size());
       Emit(OpJumpIfNot, line, {ops[0], ops[1], {OperandImm, int32_t(k.code)}, {OperandImm, 0}});
       return;
     case OpElse:
-      if (State.openIf < 0 || State.openElse >= 0) {
+      if (Compiling.openIf < 0 || Compiling.openElse >= 0) {
         ReportScriptError(line, "else() without if");
         return;
       }
-      State.openElse = int64_t(FkissProgram.size());
+      Compiling.openElse = int64_t(FkissProgram.size());
       Emit(OpJump, line, {{OperandImm, 0}});
-      SetTarget(State.openIf, uint32_t(FkissProgram.size()));
+      SetTarget(Compiling.openIf, uint32_t(FkissProgram.size()));
       return;
     case OpEndif:
-      if (State.openIf >= 0) CloseBlock();
+      if (Compiling.openIf >= 0) CloseBlock();
       return;
   }
 }
@@ -361,14 +338,14 @@ void SkipUnsupported(const Statement& st, FeatureLevel level, bool isEvent) {
 }  // namespace
 
 void BeginCompiling() {
-  State = CompileState();
+  Compiling = CompileState();
   IndexCels();
 }
 
-bool CompilingStopped() { return State.stopped; }
+bool CompilingStopped() { return Compiling.stopped; }
 
 void CompileStatement(const Statement& st) {
-  if (State.stopped) return;
+  if (Compiling.stopped) return;
   const KeywordRecord* k = FindKeyword(st.name);
   if (!k || k->level > SupportedLevel) {
     bool isEvent = false;
@@ -390,7 +367,7 @@ void CompileStatement(const Statement& st) {
     if (k->isEvent) OpenHandler(st.line, true);
     return;
   }
-  if (!k->isEvent && !State.handlerOpen) {
+  if (!k->isEvent && !Compiling.handlerOpen) {
     ReportScriptError(st.line, "Action outside an event");
     return;
   }
@@ -399,7 +376,7 @@ void CompileStatement(const Statement& st) {
     NoteLevelUse(L5, st.line, "more arguments", true);
   std::vector<Operand> ops(n);
   bool byName = false;
-  size_t pendingBefore = State.pending.size();
+  size_t pendingBefore = Compiling.pending.size();
   for (size_t a = 0; a < n; ++a) {
     ArgKind kind = k->kinds[std::min<size_t>(a, 3)];
     if ((k->code == OpDebug || k->code == OpNotify) && !k->isEvent) kind = ArgAny;
@@ -410,11 +387,11 @@ void CompileStatement(const Statement& st) {
       c = Conversion::Bad;
     if (c == Conversion::Ok && ops[a].kind == OperandPendingName) {
       if (k->isEvent) continue;   // alarm and label names of headers are taken at once
-      State.pending.push_back({uint32_t(OperandTable.size() + a), kind == ArgLabel, t.text, st.line, k->name});
+      Compiling.pending.push_back({uint32_t(OperandTable.size() + a), kind == ArgLabel, t.text, st.line, k->name});
       continue;
     }
     if (c == Conversion::Ok) continue;
-    State.pending.resize(pendingBefore);
+    Compiling.pending.resize(pendingBefore);
     if (c == Conversion::Bad) {
       if (badAlarm) ReportScriptError(st.line, "Bad alarm number");
       else ReportScriptError(st.line, "Bad argument " + std::to_string(a + 1) + " for " + k->name);
@@ -430,7 +407,7 @@ void CompileStatement(const Statement& st) {
     NoteLevelUse(L4, st.line, "object in a pixel rule", true);
   if (k->isEvent) {
     OpenHandler(st.line, false);
-    if (!State.stopped) RegisterHeader(*k, ops, st);
+    if (!Compiling.stopped) RegisterHeader(*k, ops, st);
     return;
   }
   if (IsBlockOp(k->code)) {
@@ -443,8 +420,8 @@ void CompileStatement(const Statement& st) {
 
 void FinishCompiling() {
   CloseHandler();
-  if (State.stopped) return;
-  for (const PendingName& p : State.pending) {
+  if (Compiling.stopped) return;
+  for (const PendingName& p : Compiling.pending) {
     Operand& op = OperandTable[p.operand];
     if (p.isLabel) {
       int32_t row = LabelRowOfName(p.name, false);
@@ -471,8 +448,8 @@ void FinishCompiling() {
       const Operand& op = OperandTable[in.first + i];
       if (op.kind != OperandLabel) continue;
       const LabelRow& row = LabelTable[size_t(op.value)];
-      if (row.handler < 0 && !row.isName && !State.undefinedLabelLine.count(row.number)) {
-        State.undefinedLabelLine[row.number] = int32_t(in.line);
+      if (row.handler < 0 && !row.isName && !Compiling.undefinedLabelLine.count(row.number)) {
+        Compiling.undefinedLabelLine[row.number] = int32_t(in.line);
         undefined.push_back({int32_t(in.line), row.number});
       }
     }

@@ -14,40 +14,7 @@
 #include "sound/sound.h"
 #include "ui/ui.h"
 
-const FkissServiceRecord FkissDefaultServices = {RedrawRect, SwitchSet,  SwitchPalette,
-                                                 RunActionCommand, PlayWav, IsWavName,
-                                                 NotifyBox, ScrollViewBy, StopSound};
-FkissServiceRecord FkissServices = FkissDefaultServices;
-
-int64_t FkissClock = 0;
-int64_t BaseTime = 0;
-uint64_t ArmCounter = 0;
-int EventDepth = 0;
-uint32_t ChainBudget = 0;
-bool ChainStopped = false;
-int OverflowDepth = 0;
-uint16_t HeldObject = NoHeldObject;
-bool DragStartedFree = false;
-bool DropRequested = false;
-bool DragFixChanged = false;
-bool InInitialize = false;
-bool QuitRequested = false;
-bool AlarmBasePreset = false;
-
 namespace {
-
-struct EventRect {
-  int32_t left, top, right, bottom;
-  bool touched;
-};
-
-struct EventFrame {
-  uint16_t code;
-  EventRect changed, vacated;
-};
-
-std::vector<EventFrame> Frames;
-bool InEndEvent = false;
 
 void Extend(EventRect& r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (!r.touched) {
@@ -67,8 +34,10 @@ void Extend(EventRect& r, int32_t left, int32_t top, int32_t right, int32_t bott
 
 void Redraw(const EventRect& r) {
   if (r.right < r.left || r.bottom < r.top) return;
-  FkissServices.redrawRect(int16_t(r.left), int16_t(r.top), int16_t(r.right - r.left + 1),
-                           int16_t(r.bottom - r.top + 1));
+  const int16_t x = int16_t(r.left), y = int16_t(r.top);
+  const int16_t width = int16_t(r.right - r.left + 1), height = int16_t(r.bottom - r.top + 1);
+  if (RedrawWatcher) RedrawWatcher(x, y, width, height);
+  else RedrawRect(x, y, width, height);
 }
 
 // Close rectangles are drawn as one; far apart ones separately.
@@ -222,24 +191,6 @@ int32_t ObjectNumberOf(uint16_t slot) {
   return -1;
 }
 
-void ResetEngineState() {
-  FkissClock = 0;
-  BaseTime = 0;
-  ArmCounter = 0;
-  EventDepth = 0;
-  ChainBudget = 0;
-  ChainStopped = false;
-  OverflowDepth = 0;
-  HeldObject = NoHeldObject;
-  DragStartedFree = DropRequested = DragFixChanged = false;
-  InInitialize = false;
-  QuitRequested = false;
-  AlarmBasePreset = false;
-  InEndEvent = false;
-  Frames.clear();
-  TickCount = 0;
-}
-
 void RunHandlerList(const std::vector<uint32_t>& handlers, uint16_t code, int32_t argument) {
   if (ChainStopped && EventDepth > 0) return;
   if (EventDepth == 0) {
@@ -250,7 +201,7 @@ void RunHandlerList(const std::vector<uint32_t>& handlers, uint16_t code, int32_
   AlarmBasePreset = false;
   if (Tracing())
     ConsolePrintf(StdOut, "event: %s%s\n", KeywordOfEvent(code), EventArgumentText(code, argument).c_str());
-  Frames.push_back({code, {0, 0, 0, 0, false}, {0, 0, 0, 0, false}});
+  EventFrames.push_back({code, {0, 0, 0, 0, false}, {0, 0, 0, 0, false}});
   ++EventDepth;
   bool wasEnd = InEndEvent;
   if (code == EventEnd) InEndEvent = true;
@@ -260,8 +211,8 @@ void RunHandlerList(const std::vector<uint32_t>& handlers, uint16_t code, int32_
   }
   InEndEvent = wasEnd;
   --EventDepth;
-  if (code != EventInitialize && !InInitialize) RedrawChanges(Frames.back());
-  Frames.pop_back();
+  if (code != EventInitialize && !InInitialize) RedrawChanges(EventFrames.back());
+  EventFrames.pop_back();
   if (EventDepth == 0) ChainStopped = false;
 }
 
@@ -327,29 +278,29 @@ bool InEndHandler() { return InEndEvent; }
 
 void FlushRedraw() {
   if (InInitialize) return;
-  for (EventFrame& f : Frames)
+  for (EventFrame& f : EventFrames)
     if (f.code != EventInitialize) RedrawChanges(f);
 }
 
 void ExtendChangedByCel(uint16_t cel) {
-  if (Frames.empty() || cel >= CelCount) return;
+  if (EventFrames.empty() || cel >= CelCount) return;
   const CelRecord& c = CelTable[cel];
   if (c.object >= ObjectCount) return;
   const ObjectRecord& o = ObjectTable[c.object];
   int32_t left = o.x[CurrentSet] + c.xOffset, top = o.y[CurrentSet] + c.yOffset;
-  Extend(Frames.back().changed, left, top, left + c.width - 1, top + c.height - 1);
+  Extend(EventFrames.back().changed, left, top, left + c.width - 1, top + c.height - 1);
 }
 
 void ExtendChangedByObject(uint16_t slot) {
-  if (Frames.empty() || slot >= ObjectCount) return;
+  if (EventFrames.empty() || slot >= ObjectCount) return;
   const ObjectRecord& o = ObjectTable[slot];
   int32_t x = o.x[CurrentSet], y = o.y[CurrentSet];
-  Extend(Frames.back().changed, x, y, x + o.width - 1, y + o.height - 1);
+  Extend(EventFrames.back().changed, x, y, x + o.width - 1, y + o.height - 1);
 }
 
 void ExtendVacatedByObject(uint16_t slot) {
-  if (Frames.empty() || slot >= ObjectCount) return;
+  if (EventFrames.empty() || slot >= ObjectCount) return;
   const ObjectRecord& o = ObjectTable[slot];
   int32_t x = o.x[CurrentSet], y = o.y[CurrentSet];
-  Extend(Frames.back().vacated, x, y, x + o.width - 1, y + o.height - 1);
+  Extend(EventFrames.back().vacated, x, y, x + o.width - 1, y + o.height - 1);
 }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "setdata/setdata.h"
-#include "sound/sound.h"
 
 enum FkissEvent : uint16_t {
   EventInitialize = 0x000, EventBegin = 0x001, EventEnd = 0x002, EventAlarm = 0x003,
@@ -17,9 +16,9 @@ enum FkissEvent : uint16_t {
   EventOverflow = 0x12A,
 };
 
-
-extern uint8_t WavEnabled;
-extern uint32_t TickCount;   // milliseconds counted by the tick since AdvanceTimers took them
+// The start of a run (the main sequence): every table, level count, alarm
+// and run-time message of the engine back to where a program starts.
+void ResetFkissState();
 
 // Called by the CNF reader: after the counting pass, after the parse pass,
 // and before another CNF is loaded.
@@ -28,11 +27,12 @@ struct DosFile;
 void ParseEventScript(DosFile* file);
 void FkissRelease();
 
-// A transparent() action is in the compiled script, whether it ever runs or
-// not: the set is shown on the true-colour screen.
+// The screen's depth choice: a transparent() action is in the compiled
+// script, whether it ever runs or not, so the set is shown in true colour.
 extern bool AnyTransparentAction;
 
-// Option FL<n>: "1", "1b", "2", "2.1" or "3" (any case); false for another.
+// The options reader, for option FL<n>: "1", "1b", "2", "2.1" or "3" (any
+// case); false for another.
 bool SetSupportedLevel(const std::string& level);
 
 // After the parse pass, before the statistics (the main sequence's level
@@ -47,31 +47,32 @@ void NoteTagUse(const std::string& tag, int32_t line);
 // The counting pass of a set without an event script: nothing of the last
 // set's levels stays.
 void ForgetLevels();
-// At exit: run-time messages that were repeated, with their counts.
+// The main sequence at exit: run-time messages that were repeated, with
+// their counts.
 void ReportRuntimeMessages();
-void ResetRuntimeMessages();   // at the start of a run
 
-// Runs every handler of the event, in script order. An ALARM argument is
-// the alarm's number; a per-cel event's is the CelTable index.
+// The main loop, the drag and the panel, when the event happens: runs every
+// handler of the event, in script order. An ALARM argument is the alarm's
+// number; a per-cel event's is the CelTable index.
 void RaiseEvent(uint16_t code, int32_t argument);
-// The handlers of every cel of the object under that code, each once.
-void RaiseObjectEvent(uint16_t code, uint16_t objectSlot);
-// The VERSION events a viewer of the supported level raises at start-up.
+// The main loop at start-up: the VERSION events a viewer of the supported
+// level raises.
 int HighestVersionEvent();
 
-// Serves the alarms that are due, then tells the machine when the next one
-// is (NextTimerDeadline), so that an idle wait sleeps until then.
+// The main loop and the drag, each turn: serves the alarms that are due,
+// then tells the machine when the next one is, so that an idle wait sleeps
+// until then.
 void AdvanceTimers();
-// Milliseconds until the first armed alarm is due (0 when one is due but
-// not yet served); MachineNoDeadline when none is armed or the script is off.
-uint32_t NextTimerDeadline();
+// The 1 ms tick on the system timer. Around a child program (the command
+// runner) and the menus it is removed and put back; at exit it is removed.
 void InstallTickTimer();
 void StartTickTimer();
 void RemoveTickTimer();
+// Modal windows, when they close: the time they were open does not count.
 void ClearTicks();
 
-// Draws what the running events have changed so far, before a modal window
-// or a child program takes the screen.
+// The main loop, before a modal window or a child program takes the screen:
+// draws what the running events have changed so far.
 void FlushRedraw();
 
 // Collisions around a move of the object: the rules' states before it, and
@@ -84,6 +85,9 @@ void FreeSnapshot(CollisionSnapshot* snapshot);
 extern CollisionSnapshot* DragSnapshot;
 
 // ---------------------------------------------------- state shared with the drag
+// The drag sets and reads these; the main loop, the panel and scrolling ask
+// whether INITIALIZE is running (they draw nothing then) and the main loop
+// whether quit() ran.
 constexpr uint16_t NoHeldObject = 0xFFFF;
 extern uint16_t HeldObject;       // ObjectTable slot being dragged
 extern bool DragStartedFree;      // the held object was not fixed when picked up
@@ -92,19 +96,3 @@ extern bool DragFixChanged;       // setfix changed the held object's fix meanwh
 extern bool InInitialize;
 extern bool QuitRequested;        // quit(): the main loop ends after the command
 
-// The operations of other subsystems that actions reach, called through this
-// record so that a test can watch them; it holds the real ones otherwise.
-struct FkissServiceRecord {
-  void (*redrawRect)(int16_t x, int16_t y, int16_t width, int16_t height);
-  void (*switchSet)(int set);
-  void (*switchPalette)(int group);
-  int (*runCommand)(const std::string& directory, const std::string& commandLine,
-                    CommandScreen screen, CommandDirectory changeDirectory, CommandErrors errors);
-  void (*playWav)(const std::string& name);
-  bool (*isWavName)(const std::string& name);
-  void (*notify)(const std::string& text);
-  void (*scrollBy)(int dx, int dy);
-  void (*stopSound)();
-};
-extern FkissServiceRecord FkissServices;
-extern const FkissServiceRecord FkissDefaultServices;

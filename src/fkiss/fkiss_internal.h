@@ -3,18 +3,25 @@
 // the files of src/fkiss and looked into by the tests.
 #pragma once
 #include <cstdint>
+#include <queue>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "fkiss/fkiss.h"
+#include "platform/pc98.h"
+
+// The definitions of every table and variable below, with the values they
+// start from, are in fkiss_state.cpp.
+
+extern uint8_t WavEnabled;   // FkissInit found the sound card: SOUND plays WAV files itself
+extern uint32_t TickCount;   // milliseconds counted by the tick since AdvanceTimers took them
 
 // ------------------------------------------------------------------ levels
 enum FeatureLevel : uint8_t { L1, L1b, L2, L21, L3, L4, L5, LUnknown };
 const char* LevelName(FeatureLevel level);
 extern FeatureLevel SupportedLevel;   // option FL lowers it
 extern bool ScriptLoaded;             // FkissInit ran for this set
-void ResetLevels();
 
 struct LevelUseRecord {
   uint32_t count;
@@ -29,12 +36,14 @@ struct UnsupportedRow {
   uint32_t uses;
 };
 extern std::vector<UnsupportedRow> UnsupportedTable;
+extern std::unordered_map<std::string, size_t> UnsupportedIndex;   // keyword -> row
 
 struct RuntimeMessageRow {
   std::string text;
   uint32_t repeats;
 };
 extern std::vector<RuntimeMessageRow> RuntimeMessageTable;
+extern std::unordered_map<std::string, size_t> RuntimeMessageIndex;   // text -> row
 
 // Counts a use; true when this use created a row of UnsupportedTable (its
 // compile message is then printed; later uses only count).
@@ -42,7 +51,7 @@ bool NoteLevelUse(FeatureLevel level, int32_t line, const std::string& keyword,
                   bool accepted = false);
 FeatureLevel RequiredLevel();
 void RuntimeMessage(const std::string& text);
-void ResetRuntimeMessages();
+void ResetRuntimeMessages();   // ResetFkissState, and the tests between runs
 // "%s(%d): %s\n" with the CNF name, as every complaint about a CNF line.
 void ReportScriptError(int32_t line, const std::string& message);
 
@@ -126,6 +135,9 @@ struct AlarmRow {
   uint64_t armOrder;
 };
 extern std::vector<AlarmRow> AlarmTable;
+extern std::unordered_map<int32_t, int32_t> AlarmByNumber;     // number -> row
+extern std::unordered_map<std::string, int32_t> AlarmByName;   // lower-case name -> row
+extern uint32_t AlarmNameCount;
 constexpr uint32_t MaxAlarms = 65536;
 // The row of a numbered alarm, made on first use; -1 when the table is full.
 int32_t AlarmRowOfNumber(int32_t number);
@@ -140,6 +152,8 @@ struct LabelRow {
   int32_t handler;    // -1 until a label() header is compiled
 };
 extern std::vector<LabelRow> LabelTable;
+extern std::unordered_map<int32_t, int32_t> LabelByNumber;
+extern std::unordered_map<std::string, int32_t> LabelByName;
 int32_t LabelRowOfNumber(int32_t number, bool create);
 int32_t LabelRowOfName(const std::string& name, bool create);
 
@@ -194,7 +208,27 @@ extern uint32_t ChainBudget;
 extern bool ChainStopped;
 extern int OverflowDepth;
 
-void ResetEngineState();
+// Forgets the compiled script and everything it left running: the tables,
+// the alarm queue and the engine's frames (FkissInit, FkissRelease).
+void ForgetScript();
+// When set, the rectangles that events changed go to it instead of
+// RedrawRect: tests that watch them set it (the screen shows them only
+// widened and clipped by the compositor, and only over a set whose cels are
+// in the store), and so does the fuzz target that draws nothing.
+extern void (*RedrawWatcher)(int16_t x, int16_t y, int16_t width, int16_t height);
+
+// The changed and vacated rectangles of each event that is running.
+struct EventRect {
+  int32_t left, top, right, bottom;
+  bool touched;
+};
+struct EventFrame {
+  uint16_t code;
+  EventRect changed, vacated;
+};
+extern std::vector<EventFrame> EventFrames;
+extern bool InEndEvent;
+
 void ArmAlarm(int32_t row, int64_t delay);
 void StopAlarm(int32_t row);
 void RaiseAlarm(int32_t row);
@@ -214,7 +248,25 @@ void MoveObjectBy(uint16_t slot, int32_t dx, int32_t dy);
 uint32_t RandomBelow(uint64_t n);
 void ExecuteAction(const Instruction& instruction, const Operand* operands);
 int32_t Remaining(uint16_t slot);
-void ResetAlarmQueue();
+// The handlers of every cel of the object under that code, each once.
+void RaiseObjectEvent(uint16_t code, uint16_t objectSlot);
+// Milliseconds until the first armed alarm is due (0 when one is due but
+// not yet served); MachineNoDeadline when none is armed or the script is off.
+uint32_t NextTimerDeadline();
+
+// The alarm queue: one entry per arming; an entry whose arming was replaced
+// or stopped since is stale and skipped when it comes up.
+struct QueueEntry {
+  int64_t due;
+  uint64_t armOrder;
+  int32_t row;
+};
+struct AlarmLater {
+  bool operator()(const QueueEntry& a, const QueueEntry& b) const;
+};
+using AlarmQueue = std::priority_queue<QueueEntry, std::vector<QueueEntry>, AlarmLater>;
+extern AlarmQueue PendingAlarms;
+extern InterruptHandler SavedTimerVector;   // vector 08h before the tick was hooked
 
 // The cels of a cel list; an empty span for -1.
 struct CelSpan {

@@ -1,29 +1,10 @@
 // Which FKiSS level a set needs, measured from what its script uses, what of
 // it we skip, and the run-time messages that are printed once each.
 #include <cctype>
-#include <unordered_map>
 
 #include "fkiss/fkiss_internal.h"
 #include "platform/console.h"
 #include "setdata/setdata.h"
-
-FeatureLevel SupportedLevel = L3;
-LevelUseRecord LevelUse[8];
-std::vector<UnsupportedRow> UnsupportedTable;
-std::vector<RuntimeMessageRow> RuntimeMessageTable;
-bool ScriptLoaded = false;
-
-namespace {
-std::unordered_map<std::string, size_t> RuntimeMessageIndex;
-std::unordered_map<std::string, size_t> UnsupportedIndex;
-}  // namespace
-
-void ResetLevels() {
-  for (LevelUseRecord& u : LevelUse) u = {0, 0};
-  UnsupportedTable.clear();
-  UnsupportedIndex.clear();
-  ScriptLoaded = false;
-}
 
 bool SetSupportedLevel(const std::string& text) {
   static const struct {
@@ -73,8 +54,6 @@ void NoteTagUse(const std::string& tag, int32_t line) {
   else NoteLevelUse(LUnknown, line, word, false);
 }
 
-void ForgetLevels() { ResetLevels(); }
-
 FeatureLevel RequiredLevel() {
   FeatureLevel highest = L1;
   for (int l = L1; l <= L5; ++l)
@@ -123,15 +102,9 @@ void RuntimeMessage(const std::string& text) {
   ConsolePrintf(StdErr, "FKiSS: %s\n", text.c_str());
 }
 
-void ResetRuntimeMessages() {
-  RuntimeMessageTable.clear();
-  RuntimeMessageIndex.clear();
-}
-
 void ReportRuntimeMessages() {
   for (const RuntimeMessageRow& row : RuntimeMessageTable)
     if (row.repeats)
       ConsolePrintf(StdErr, "FKiSS: %s (%d more times)\n", row.text.c_str(), int(row.repeats));
-  RuntimeMessageTable.clear();
-  RuntimeMessageIndex.clear();
+  ResetRuntimeMessages();
 }

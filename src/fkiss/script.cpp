@@ -40,9 +40,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Digits read into 64 bits and clamped to 32; "Number out of range" when
-// clamping happened.
-int32_t ReadNumber(Scanner& s) {
+// A number of the script (sign and decimal digits), read into 64 bits and
+// clamped to 32; "Number out of range" when clamping happened.
+int32_t ReadScriptInteger(Scanner& s) {
   bool negative = false;
   if (s.At() == '+' || s.At() == '-') negative = s.text[s.pos++] == '-';
   uint64_t value = 0;
@@ -65,14 +65,14 @@ TokenResult ReadToken(Scanner& s, Token& token) {
   token = Token{};
   if (IsDigit(c) || ((c == '+' || c == '-') && IsDigit(s.Next()))) {
     token.type = TokenNumber;
-    token.number = ReadNumber(s);
+    token.number = ReadScriptInteger(s);
     return TokenResult::Ok;
   }
   if (c == '#') {
     ++s.pos;
     if (IsDigit(s.At())) {
       token.type = TokenObject;
-      token.number = ReadNumber(s);
+      token.number = ReadScriptInteger(s);
       return TokenResult::Ok;
     }
     if (IsLetter(s.At())) {

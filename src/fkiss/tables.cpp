@@ -1,7 +1,5 @@
 // The engine's tables: made when a CNF with a script is counted, filled by
 // the compiler, released before another CNF is loaded.
-#include <unordered_map>
-
 #include "fkiss/fkiss_internal.h"
 #include "platform/console.h"
 #include "platform/machine.h"
@@ -9,62 +7,11 @@
 #include "setdata/setdata.h"
 #include "sound/sound.h"
 
-uint8_t WavEnabled = 0;
-uint32_t TickCount = 0;
-
-std::vector<Instruction> FkissProgram;
-std::vector<Operand> OperandTable;
-std::vector<std::string> StringTable;
-std::vector<CelList> CelListTable;
-std::vector<uint16_t> CelListCels;
-std::vector<VariableRow> VariableTable;
-std::vector<AlarmRow> AlarmTable;
-std::vector<LabelRow> LabelTable;
-std::vector<Handler> HandlerList;
-std::unordered_map<uint64_t, std::vector<uint32_t>> HandlerTable;
-std::vector<CollisionRule> CollisionRuleTable;
-std::vector<std::vector<uint32_t>> ObjectRuleTable;
-std::vector<int32_t> SlotNumberTable;
-std::vector<std::vector<uint16_t>> ObjectCelTable;
-uint64_t DataBytes = 0;
-bool AnyTransparentAction = false;
-
 namespace {
-std::unordered_map<int32_t, int32_t> AlarmByNumber;
-std::unordered_map<std::string, int32_t> AlarmByName;
-uint32_t AlarmNameCount = 0;
-std::unordered_map<int32_t, int32_t> LabelByNumber;
-std::unordered_map<std::string, int32_t> LabelByName;
-
 std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return s;
-}
-
-void ClearTables() {
-  FkissProgram = {};
-  OperandTable = {};
-  StringTable = {};
-  CelListTable = {};
-  CelListCels = {};
-  VariableTable = {};
-  AlarmTable = {};
-  LabelTable = {};
-  HandlerList = {};
-  HandlerTable = {};
-  CollisionRuleTable = {};
-  ObjectRuleTable = {};
-  SlotNumberTable = {};
-  ObjectCelTable = {};
-  AlarmByNumber = {};
-  AlarmByName = {};
-  AlarmNameCount = 0;
-  LabelByNumber = {};
-  LabelByName = {};
-  DataBytes = 0;
-  AnyTransparentAction = false;
-  ResetAlarmQueue();
 }
 }  // namespace
 
@@ -144,9 +91,8 @@ void BuildObjectRules() {
 
 void FkissInit() {
   ConsoleWrite(StdOut, "Using fkiss commands\n");
-  ClearTables();
-  ResetEngineState();
-  ResetLevels();
+  ForgetScript();
+  ForgetLevels();
   ScriptLoaded = true;
   WavEnabled = 0;
   if ((ModeFlags & ModeWavInternal) && SoundInit() == 0) WavEnabled = 1;
@@ -155,7 +101,6 @@ void FkissInit() {
 }
 
 void FkissRelease() {
-  ClearTables();
-  ResetEngineState();
+  ForgetScript();
   SoundClose();
 }

@@ -1,7 +1,6 @@
 // The alarms, fired by due time on the engine's millisecond clock, and the
 // 1 ms tick on the system timer that drives the clock.
 #include <algorithm>
-#include <queue>
 
 #include "fkiss/fkiss_internal.h"
 #include "platform/machine.h"
@@ -16,20 +15,10 @@ constexpr uint16_t PicCommand = 0x00, PicMask = 0x02, EndOfInterrupt = 0x20;
 constexpr uint16_t TimerControl = 0x77, TimerCounter0 = 0x71, IoWait = 0x5F;
 constexpr int64_t MaxBacklog = 30000;
 
-InterruptHandler savedTimerVector = nullptr;
-
 void TickHandler(Regs&) {
   ++TickCount;
   PortOut(PicCommand, EndOfInterrupt);
 }
-
-// One entry per arming; an entry whose arming was replaced or stopped since
-// is stale and skipped when it comes up.
-struct QueueEntry {
-  int64_t due;
-  uint64_t armOrder;
-  int32_t row;
-};
 
 // Numbers first in ascending order, then names in order of appearance.
 bool KeyBefore(const AlarmRow& a, const AlarmRow& b) {
@@ -37,37 +26,31 @@ bool KeyBefore(const AlarmRow& a, const AlarmRow& b) {
   return a.isName ? a.nameOrder < b.nameOrder : a.number < b.number;
 }
 
-struct Later {
-  bool operator()(const QueueEntry& a, const QueueEntry& b) const {
-    if (a.due != b.due) return a.due > b.due;
-    return KeyBefore(AlarmTable[size_t(b.row)], AlarmTable[size_t(a.row)]);
-  }
-};
-
-std::priority_queue<QueueEntry, std::vector<QueueEntry>, Later> Queue;
-
 bool Stale(const QueueEntry& e) {
   const AlarmRow& a = AlarmTable[size_t(e.row)];
   return !a.armed || a.armOrder != e.armOrder;
 }
 
 void DropStale() {
-  while (!Queue.empty() && Stale(Queue.top())) Queue.pop();
+  while (!PendingAlarms.empty() && Stale(PendingAlarms.top())) PendingAlarms.pop();
 }
 
 // Re-armings leave stale entries behind; when they outnumber the live ones
 // the queue is built again from the table.
 void CompactQueue() {
-  if (Queue.size() < 4096 || Queue.size() < 4 * AlarmTable.size()) return;
-  std::priority_queue<QueueEntry, std::vector<QueueEntry>, Later> fresh;
+  if (PendingAlarms.size() < 4096 || PendingAlarms.size() < 4 * AlarmTable.size()) return;
+  AlarmQueue fresh;
   for (size_t r = 0; r < AlarmTable.size(); ++r)
     if (AlarmTable[r].armed) fresh.push({AlarmTable[r].due, AlarmTable[r].armOrder, int32_t(r)});
-  Queue.swap(fresh);
+  PendingAlarms.swap(fresh);
 }
 
 }  // namespace
 
-void ResetAlarmQueue() { Queue = {}; }
+bool AlarmLater::operator()(const QueueEntry& a, const QueueEntry& b) const {
+  if (a.due != b.due) return a.due > b.due;
+  return KeyBefore(AlarmTable[size_t(b.row)], AlarmTable[size_t(a.row)]);
+}
 
 void ArmAlarmAt(int32_t row, int64_t due) {
   AlarmRow& a = AlarmTable[size_t(row)];
@@ -75,7 +58,7 @@ void ArmAlarmAt(int32_t row, int64_t due) {
   a.due = due;
   a.armOrder = ArmCounter++;
   CompactQueue();
-  Queue.push({due, a.armOrder, row});
+  PendingAlarms.push({due, a.armOrder, row});
 }
 
 void StopAlarm(int32_t row) { AlarmTable[size_t(row)].armed = false; }
@@ -93,9 +76,9 @@ void AdvanceTimers() {
   const int64_t oldest = FkissClock - MaxBacklog;
   const uint64_t armedBefore = ArmCounter;
   std::vector<QueueEntry> waiting;   // armed during this call: fired by a later one
-  while (!Queue.empty() && Queue.top().due <= FkissClock) {
-    QueueEntry e = Queue.top();
-    Queue.pop();
+  while (!PendingAlarms.empty() && PendingAlarms.top().due <= FkissClock) {
+    QueueEntry e = PendingAlarms.top();
+    PendingAlarms.pop();
     if (Stale(e)) continue;
     if (e.armOrder >= armedBefore) {
       waiting.push_back(e);
@@ -108,7 +91,7 @@ void AdvanceTimers() {
     AlarmBasePreset = false;
     PollSound();
   }
-  for (const QueueEntry& e : waiting) Queue.push(e);
+  for (const QueueEntry& e : waiting) PendingAlarms.push(e);
   PollSound();
   MachineWakeAfter(NextTimerDeadline());
 }
@@ -118,8 +101,8 @@ void AdvanceTimers() {
 uint32_t NextTimerDeadline() {
   if (!(ModeFlags & ModeFkiss)) return MachineNoDeadline;
   DropStale();
-  if (Queue.empty()) return MachineNoDeadline;
-  int64_t left = Queue.top().due - (FkissClock + int64_t(TickCount));
+  if (PendingAlarms.empty()) return MachineNoDeadline;
+  int64_t left = PendingAlarms.top().due - (FkissClock + int64_t(TickCount));
   if (left < 0) return 0;
   return left >= int64_t(MachineNoDeadline) ? MachineNoDeadline - 1 : uint32_t(left);
 }
@@ -129,8 +112,8 @@ uint32_t NextTimerDeadline() {
 // stale and the handler is hooked afresh.
 void InstallTickTimer() {
   if (!(ModeFlags & ModeFkiss)) return;
-  if (savedTimerVector && GetVector(TimerVector) == TickHandler) return;
-  savedTimerVector = GetVector(TimerVector);
+  if (SavedTimerVector && GetVector(TimerVector) == TickHandler) return;
+  SavedTimerVector = GetVector(TimerVector);
   SetVector(TimerVector, TickHandler);
   uint16_t count = (BiosByte(0x0501) & 0x80) ? 1997 : 2458;
   PortOut(TimerControl, 0x36);
@@ -153,12 +136,12 @@ void StartTickTimer() {
 // (the script ran out of room after FkissInit installed the tick): the
 // handler must never stay in the vector table past the program's exit.
 void RemoveTickTimer() {
-  if (!savedTimerVector) return;
+  if (!SavedTimerVector) return;
   DisableInterrupts();
   PortOut(PicMask, uint8_t(PortIn(PicMask) | 1));
   EnableInterrupts();
-  SetVector(TimerVector, savedTimerVector);
-  savedTimerVector = nullptr;
+  SetVector(TimerVector, SavedTimerVector);
+  SavedTimerVector = nullptr;
 }
 
 void ClearTicks() { TickCount = 0; }

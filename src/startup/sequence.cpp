@@ -84,8 +84,6 @@ int RunFromStopKey() {
 void BeginSequence() {
   ConsoleWrite(StdOut, "Pupaloo " PUPALO_VERSION " - KiSS paper-doll viewer\n");
   ModeFlags = InitialModeFlags;
-  SetSupportedLevel("3");
-  ResetRuntimeMessages();
 }
 
 // Whichever way the sequence ends once the STOP key is hooked, the key gets
@@ -100,6 +98,7 @@ int RunAndUnhook() {
 void ResetAllState() {
   ResetStartupState();
   ResetSoundState();
+  ResetFkissState();
   // the lead links the others at merge
 }
 

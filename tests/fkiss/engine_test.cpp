@@ -3,9 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "display/display.h"
 #include "fkiss_fixture.h"
 #include "platform/console.h"
+#include "platform/fake/fake.h"
+#include "platform/pc98.h"
 #include "setdata/setdata.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -92,12 +96,12 @@ TEST_F(EngineTest, MovementCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     PlaceObject(1, 196, 180);
-    Log.redraws.clear();
+    Redraws.clear();
     Press(c.action);
     EXPECT_EQ(ObjectTable[SlotOf(1)].x[0] - ViewOrigin.x, c.x);
     EXPECT_EQ(ObjectTable[SlotOf(1)].y[0] - ViewOrigin.y, c.y);
     if (c.x == 100 && c.y == 100) {
-      EXPECT_TRUE(Log.redraws.empty());
+      EXPECT_TRUE(Redraws.empty());
     }
   }
   for (int i = 0; i < 50; ++i) {
@@ -152,12 +156,20 @@ TEST_F(EngineTest, SetfixRaisesUnfixOncePerHandlerAndStopsAFreeDrag) {
   HeldObject = NoHeldObject;
 }
 
+// The note's box stays until ESC (waiting in the keyboard) closes it; the
+// view, which shows only part of the play area, scrolls by (1, -2) and
+// stops at its edges.
 TEST_F(EngineTest, NotifyQuitViewportAndSound) {
+  ViewEnd = {int16_t(ViewOrigin.x + 99), int16_t(ViewOrigin.y + 99)};
+  ScrollOffset = {0, 1};
+  FakePushKey(27);   // ESC
   Press("notify(\"n=\",7) quit() viewport(1,-2) sound(\"\")");
-  EXPECT_EQ(Log.notes, std::vector<std::string>{"n=7"});
+  EXPECT_FALSE(KeyWaiting()) << "the note's box took the ESC";
+  EXPECT_FALSE(FakeIdleLimitReached());
   EXPECT_TRUE(QuitRequested);
-  EXPECT_EQ(Log.scrolls, (std::vector<std::pair<int, int>>{{1, -2}}));
-  EXPECT_EQ(Log.soundStops, 0) << "nothing plays";
+  EXPECT_EQ(ScrollOffset.x, 1);
+  EXPECT_EQ(ScrollOffset.y, 0);
+  EXPECT_EQ(SoundPlaying, 0) << "nothing plays";
   QuitRequested = false;
   FkissRelease();
   CompileScript(";@end() quit()\n");

@@ -3,10 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "display/display.h"
 #include "fkiss_fixture.h"
+#include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/fake/fake.h"
+#include "platform/machine.h"
 #include "setdata/setdata.h"
+#include "sound/sound.h"
 #include "startup/startup.h"
+#include "support/test_support.h"
+#include "ui/scene_fixture.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -36,10 +44,10 @@ TEST_F(EventsTest, MapUnmapAndAltMapRedrawTheCel) {
   } steps[] = {{EventCatch, 0}, {EventCatch, 0x005}, {EventPress, 0}, {EventRelease, 0x005},
                {EventRelease, 0x005}};
   for (const Step& s : steps) {
-    Log.redraws.clear();
+    Redraws.clear();
     RaiseEvent(s.event, 1);
     EXPECT_EQ(CelTable[3].sets, s.sets) << s.event;
-    EXPECT_EQ(Log.redraws, std::vector<Redraw>{hat}) << s.event;
+    EXPECT_EQ(Redraws, std::vector<Redraw>{hat}) << s.event;
   }
 }
 
@@ -57,10 +65,10 @@ TEST_F(EventsTest, ChangedRectangleIsClippedToTheSetArea) {
       {-50, 50, {}},
   };
   for (const Case& c : cases) {
-    Log.redraws.clear();
+    Redraws.clear();
     PlaceObject(3, c.x, c.y);
     RaiseEvent(EventPress, 1);
-    EXPECT_EQ(Log.redraws, c.expected) << c.x;
+    EXPECT_EQ(Redraws, c.expected) << c.x;
   }
 }
 
@@ -93,11 +101,11 @@ TEST_F(EventsTest, MoveStaysInsideTheSetArea) {
 TEST_F(EventsTest, SmallMoveRedrawsOnceAndLongMoveTwice) {
   CompileScript(";@press(#1) move(#2, 3, 0)\n;@release(#1) move(#2, 300, 0)\n");
   RaiseEvent(EventPress, 1);
-  EXPECT_EQ(Log.redraws, (std::vector<Redraw>{{100, 100, 15, 13}}));
-  Log.redraws.clear();
+  EXPECT_EQ(Redraws, (std::vector<Redraw>{{100, 100, 15, 13}}));
+  Redraws.clear();
   PlaceObject(2, 100, 100);
   RaiseEvent(EventRelease, 1);
-  EXPECT_EQ(Log.redraws, (std::vector<Redraw>{{400, 100, 12, 13}, {100, 100, 12, 13}}));
+  EXPECT_EQ(Redraws, (std::vector<Redraw>{{400, 100, 12, 13}, {100, 100, 12, 13}}));
 }
 
 TEST_F(EventsTest, InitializeAndEmptyListsRedrawNothing) {
@@ -107,7 +115,7 @@ TEST_F(EventsTest, InitializeAndEmptyListsRedrawNothing) {
   EXPECT_EQ(ObjectTable[SlotOf(2)].x[0], 105);
   RaiseEvent(EventPress, 1);   // cel 1 has no PRESS list
   RaiseEvent(EventPress, 2);   // a list with nothing to draw
-  EXPECT_TRUE(Log.redraws.empty());
+  EXPECT_TRUE(Redraws.empty());
   EXPECT_EQ(Out(), "Using fkiss commands\n");
 }
 
@@ -132,17 +140,17 @@ TEST_F(EventsTest, ArgumentsOutsideTheTablesRunNothing) {
 }
 
 TEST_F(EventsTest, NestedEventsCompleteBeforeTheOuterListGoesOn) {
-  Log.setsRaiseEvents = true;
   CompileScript(";@set(4) changecol(5) debug(\"after\")\n;@col(5) debug(\"col 5\") unmap(#3)\n");
   Out();
   RaiseEvent(EventSet, 4);
   EXPECT_EQ(Out(), "col 5\nafter\n");
-  EXPECT_EQ(Log.palettes, std::vector<int>{5});
-  EXPECT_EQ(Log.redraws, (std::vector<Redraw>{{105, 56, 20, 30}}));
+  EXPECT_EQ(SetPalette[CurrentSet], 5);
+  EXPECT_EQ(Redraws, (std::vector<Redraw>{{105, 56, 20, 30}}));
 }
 
 // Each level of a self-switching chain runs to its end once the 17th event
-// is refused; the viewer goes on normally afterwards.
+// is refused; the viewer goes on normally afterwards. Every switch made
+// counts against the chain's budget.
 TEST_F(EventsTest, SelfSwitchingHandlersEndAtTheNestingLimit) {
   struct Case {
     const char* script;
@@ -155,7 +163,7 @@ TEST_F(EventsTest, SelfSwitchingHandlersEndAtTheNestingLimit) {
       {";@set(2) changecol(3)\n;@col(3) changeset(2) debug(\"again\")\n", 2, 16, 8,
        "FKiSS: events nested too deeply; set not run\n"},
   };
-  Log.setsRaiseEvents = true;
+  SetMask = 0x3FF;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     FkissRelease();
@@ -163,64 +171,116 @@ TEST_F(EventsTest, SelfSwitchingHandlersEndAtTheNestingLimit) {
     CompileScript(std::string(c.script) + ";@begin() debug(\"begin\")\n");
     Out();
     Err();
-    Log.sets.clear();
-    Log.palettes.clear();
     RaiseEvent(EventSet, c.first);
     std::string out = Out();
     size_t agains = 0;
     for (size_t at = out.find("again"); at != std::string::npos; at = out.find("again", at + 1)) ++agains;
     EXPECT_EQ(agains, c.agains);
     EXPECT_EQ(Err(), c.err);
-    EXPECT_EQ(Log.sets.size() + Log.palettes.size(), c.switches);
+    EXPECT_EQ(ChainBudget / SwitchActionCost, c.switches);
     RaiseEvent(EventBegin, 0);
     EXPECT_EQ(Out(), "begin\n");
   }
 }
 
+// A short sound: 8-bit mono at 11025 Hz, a fifth of a second.
+std::vector<uint8_t> SmallWav() {
+  const uint32_t samples = 2205;
+  std::vector<uint8_t> w;
+  auto text = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) w.push_back(uint8_t(t[i]));
+  };
+  auto le = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) w.push_back(uint8_t(v >> (8 * i)));
+  };
+  text("RIFF");
+  le(36 + samples, 4);
+  text("WAVE");
+  text("fmt ");
+  le(16, 4);
+  le(1, 2);
+  le(1, 2);
+  le(11025, 4);
+  le(11025, 4);
+  le(1, 2);
+  le(8, 2);
+  text("data");
+  le(samples, 4);
+  for (uint32_t i = 0; i < samples; ++i) w.push_back(uint8_t(128 + (i % 32) * 3));
+  return w;
+}
+
+// The machine answers the child programs; the card plays the WAV files. A
+// SHELL action came with the set, so the user is asked first: the input
+// script picks " Run  " from the menu that opens at (320, 200).
 TEST_F(EventsTest, SoundsAndShellCommands) {
   struct Case {
     const char* action;
-    uint8_t wavEnabled;
-    bool wavName;
+    bool wavEnabled;
     int status;
-    std::vector<std::string> wavs;
-    std::string line;   // the command run, "" for none
-    int keepScreen;
+    bool plays;                       // the card played a WAV
+    std::vector<std::string> words;   // of the child, its program first; none run when empty
+    bool textScreen;                  // the child had the text screen
     std::string out;
   } cases[] = {
-      {"sound(\"Bell.wav\")", 1, true, 0, {"Bell.wav"}, "", 0, ""},
-      {"sound(\"a b.wav\")", 1, true, 0, {"a"}, "", 0, ""},
-      {"sound(\"bell.wav\")", 0, true, 0, {}, "play " + DosShellQuote("bell.wav"), 1, ""},
-      {"sound(\"x.voc\")", 1, false, 0, {}, "play " + DosShellQuote("x.voc"), 1, ""},
-      {"sound(\"x;rm\")", 0, true, -1, {}, "play " + DosShellQuote("x;rm"), 1, "play x;rm\n"},
-      {"shell(\"echo hi\")", 1, true, 3, {}, "echo hi", 0, "echo hi\n"},
-      {"shell(\"true\")", 1, true, 0, {}, "true", 0, ""},
+      {"sound(\"Bell.wav\")", true, 0, true, {}, false, ""},
+      {"sound(\"a.wav b\")", true, 0, true, {}, false, ""},   // the name ends at a blank
+      {"sound(\"bell.wav\")", false, 0, false, {"play", "bell.wav"}, false, ""},
+      {"sound(\"x.voc\")", true, 0, false, {"play", "x.voc"}, false, ""},
+      {"sound(\"x;rm\")", false, -1, false, {"play", "x;rm"}, false, "play x;rm\n"},
+      {"shell(\"echo hi\")", true, 3, false, {"echo", "hi"}, true, "echo hi\n"},
+      {"shell(\"true\")", true, 0, false, {"true"}, true, ""},
   };
+  const std::string dir = MakeTempDir();
+  for (const char* name : {"Bell.wav", "a.wav"}) WriteFile(dir + name, SmallWav());
+  for (const char* name : {"play", "echo", "true"}) WriteFile(dir + name, "");
+  const std::string home = DosCurrentDirectory();
+  DisplayMode = 0x310C;
+  StartupDisplayMode = 0x310C;
+  ForgetAgreements();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     FkissRelease();
+    const bool shell = std::string(c.action).rfind("shell", 0) == 0;
+    if (shell) {
+      scene::StartScript("wait 20\nmove 300 220\npress left\nwait 20\nrelease left\n");
+      ConsoleCapture(true);   // the fresh machine forgot it
+      MouseStart();
+      SetPointer(320, 200);
+    }
+    FakeSetSoundCard("wss");
+    FakeAnswerChildren(c.status);
+    TopUpScratchBuffers();
+    EnterGraphics(1);
+    ModeFlags = uint16_t(c.wavEnabled ? ModeFlags | ModeWavInternal : ModeFlags & ~ModeWavInternal);
     CompileScript(std::string(";@begin() ") + c.action + "\n");
     Out();
-    SetDirectory = "/sets/doll/";
+    Err();
+    SetDirectory = dir;
     PcmPlayer = "play";
-    WavEnabled = c.wavEnabled;
-    Log.wavNames = c.wavName;
-    Log.commandStatus = c.status;
-    Log.wavs.clear();
-    Log.commands.clear();
     RaiseEvent(EventBegin, 0);
-    EXPECT_EQ(Log.wavs, c.wavs);
-    if (c.line.empty()) {
-      EXPECT_TRUE(Log.commands.empty());
+    FakeAdvanceClock(20);
+    MachinePoll();
+    EXPECT_EQ(!FakeSoundOutput().empty(), c.plays);
+    StopSound();
+    std::vector<FakeChild> children = FakeChildren();
+    if (c.words.empty()) {
+      EXPECT_TRUE(children.empty());
     } else {
-      ASSERT_EQ(Log.commands.size(), 1u);
-      EXPECT_EQ(Log.commands[0].directory, "/sets/doll/");
-      EXPECT_EQ(Log.commands[0].line, c.line);
-      EXPECT_EQ(Log.commands[0].keepScreen, c.keepScreen);
-      EXPECT_EQ(Log.commands[0].changeDirectory, 1);
-      EXPECT_EQ(Log.commands[0].showError, 0);
+      ASSERT_EQ(children.size(), 1u);
+      std::vector<std::string> words = c.words;
+      words[0] = dir + words[0];
+      EXPECT_EQ(children[0].words, words);
+      EXPECT_EQ(children[0].directory + "/", dir);
+      EXPECT_EQ(children[0].graphicsShown, !c.textScreen);
     }
+    EXPECT_EQ(DosCurrentDirectory(), home);
     EXPECT_EQ(Out(), c.out);
+    EXPECT_FALSE(FakeIdleLimitReached()) << "no error box waits";
+    if (shell) {
+      MouseStop();
+      scene::EndScript();
+    }
   }
 }
 

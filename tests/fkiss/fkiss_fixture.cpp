@@ -11,31 +11,16 @@
 #include "setdata/setdata.h"
 #include "support/test_support.h"
 
-ServiceLog Log;
+std::vector<Redraw> Redraws;
 
 namespace {
-
-void LogRedraw(int16_t x, int16_t y, int16_t w, int16_t h) { Log.redraws.push_back({x, y, w, h}); }
-void LogSet(int set) {
-  Log.sets.push_back(set);
-  if (Log.setsRaiseEvents) RaiseEvent(EventSet, uint16_t(set));
-}
-void LogPalette(int group) {
-  Log.palettes.push_back(group);
-  if (Log.setsRaiseEvents) RaiseEvent(EventCol, uint16_t(group));
-}
-int LogCommand(const std::string& d, const std::string& l, CommandScreen k, CommandDirectory c,
-               CommandErrors s) {
-  Log.commands.push_back({d, l, k, c, s});
-  return Log.commandStatus;
-}
-void LogWav(const std::string& name) { Log.wavs.push_back(name); }
-void LogNotify(const std::string& text) { Log.notes.push_back(text); }
-void LogScroll(int dx, int dy) { Log.scrolls.push_back({dx, dy}); }
-void LogStop() { ++Log.soundStops; }
-bool WavNames(const std::string&) { return Log.wavNames; }
-
+void LogRedraw(int16_t x, int16_t y, int16_t w, int16_t h) { Redraws.push_back({x, y, w, h}); }
 }  // namespace
+
+void WatchRedraws() {
+  Redraws.clear();
+  RedrawWatcher = LogRedraw;
+}
 
 void BuildSet(std::initializer_list<CelLine> cels) {
   FreeSetTables();   // a test may build a second set over the fixture's
@@ -168,22 +153,19 @@ int32_t Variable(const std::string& name) {
 
 void FkissTest::SetUp() {
   ResetAll();
-  // The fake machine has no sound card; the engine's tests look at SOUND
-  // through the recorded services, not at the card probe's message.
+  ResetFkissState();
+  // The fake machine has no sound card; a test that plays a WAV installs
+  // one, the others need not read the card probe's message.
   ModeFlags &= uint16_t(~ModeWavInternal);
   ConsoleCapture(true);
-  ResetRuntimeMessages();
-  Log = ServiceLog();
-  FkissServices = {LogRedraw, LogSet, LogPalette, LogCommand, LogWav, WavNames, LogNotify, LogScroll, LogStop};
+  WatchRedraws();
   ScreenWidth = 640;
   ScreenHeight = 480;
-  TickCount = 0;
 }
 
 void FkissTest::TearDown() {
   RemoveTickTimer();
   FkissRelease();
-  FkissServices = FkissDefaultServices;
   ConsoleCapture(false);
   ResetAll();
 }

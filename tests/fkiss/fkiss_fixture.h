@@ -1,5 +1,5 @@
 // A small doll set built straight into the set tables, a script compiled
-// over it, and a record of what the engine asked of the other subsystems.
+// over it, and a record of the rectangles the engine redraws.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -37,23 +37,9 @@ struct Redraw {
   int16_t x, y, width, height;
   bool operator==(const Redraw&) const = default;
 };
-struct CommandCall {
-  std::string directory, line;
-  int keepScreen, changeDirectory, showError;
-};
-struct ServiceLog {
-  std::vector<Redraw> redraws;
-  std::vector<int> sets, palettes;
-  std::vector<CommandCall> commands;
-  std::vector<std::string> wavs;
-  int commandStatus = 0;
-  bool wavNames = true;
-  bool setsRaiseEvents = false;   // SwitchSet and SwitchPalette raise SET and COL
-  std::vector<std::string> notes;   // notify texts
-  std::vector<std::pair<int, int>> scrolls;
-  int soundStops = 0;
-};
-extern ServiceLog Log;
+// The rectangles the engine asked to be redrawn, oldest first.
+extern std::vector<Redraw> Redraws;
+void WatchRedraws();   // from now on (ResetFkissState ends it)
 
 class FkissTest : public ::testing::Test {
  protected:

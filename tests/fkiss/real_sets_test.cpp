@@ -23,6 +23,7 @@ class RealScriptsTest : public FkissTest {
     std::string sets = KissSetsDir();
     FkissRelease();
     ResetAll();
+    WatchRedraws();
     ModeFlags &= uint16_t(~ModeWavInternal);
     ConsoleCapture(true);
     std::string work = MakeTempDir();
@@ -89,8 +90,9 @@ TEST_F(RealScriptsTest, FrkismiRunsItsLists) {
   EXPECT_TRUE(AlarmTable[size_t(AlarmRowOfNumberIfAny(0))].armed);
   EXPECT_EQ(AlarmTable[size_t(AlarmRowOfNumberIfAny(0))].due, 1000);
   EXPECT_TRUE(AlarmTable[size_t(AlarmRowOfNumberIfAny(7))].armed);
-  ASSERT_EQ(Log.commands.size(), 1u);
-  EXPECT_EQ(Log.commands[0].line, " " + DosShellQuote("ikkuzo.pcm"));   // the first BEGIN's sound
+  // Without a player the sounds' command lines are printed, as a command
+  // that did not run is.
+  EXPECT_EQ(Out(), " ikkuzo.pcm\n");   // the first BEGIN's sound
   for (int j = 1; j < CelCount; ++j)
     for (uint16_t code = EventPress; code <= EventUnfix; ++code) RaiseEvent(code, uint16_t(j));
   for (int turn = 0; turn < 3000; ++turn) {
@@ -98,10 +100,12 @@ TEST_F(RealScriptsTest, FrkismiRunsItsLists) {
     AdvanceTimers();
   }
   std::string out = Out();
-  ASSERT_GT(Log.commands.size(), 1u);
-  EXPECT_EQ(Log.commands[1].line, " " + DosShellQuote("ufu.pcm"));   // PRESS of object 0
+  const size_t end = out.find(".pcm\n");   // the first sound since
+  ASSERT_NE(end, std::string::npos) << out;
+  const size_t start = out.rfind('\n', end) + 1;   // 0 when it is the first line
+  EXPECT_EQ(out.substr(start, end + 4 - start), " ufu.pcm");   // PRESS of object 0
   RaiseEvent(EventEnd, 0);
-  EXPECT_EQ(Out(), "See you again!\\n\n");
+  EXPECT_EQ(Out(), " makenaimon.pcm\nSee you again!\\n\n");   // END's sound, then its note
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // SOUND action reaching the real drivers.
 #include <gtest/gtest.h>
 
-#include "fkiss/fkiss.h"
+#include "fkiss/fkiss_internal.h"
 #include "platform/common/sound_cards.h"
 #include "platform/dos.h"
 #include "platform/fake/fake.h"

@@ -13,6 +13,7 @@
 
 #include "platform/common/exit_work.h"
 #include "platform/common/vm.h"
+#include "platform/common/vm_settings.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
@@ -127,6 +128,12 @@ int RunArgv(const std::string& path, std::vector<std::string> words, ChildKind k
   argv.push_back(nullptr);
   return SpawnAndWait(path.c_str(), argv.data(), path.find('/') == std::string::npos, kind,
                       keepGoing, outputFd);
+}
+
+// The fake build's recorder takes the child's place (see VmChildSettings).
+int RecordChild(const std::vector<std::string>& words) {
+  VmChildSettings.log.push_back({words, DosCurrentDirectory(), VmGraphicsVisible()});
+  return VmChildSettings.status;
 }
 
 std::string TemporaryDirectory() {
@@ -251,6 +258,7 @@ std::string DosSearchProgram(const std::string& name) {
 
 int DosRunShell(const std::string& commandLine) {
   std::string shell = DosCommandInterpreter();
+  if (VmChildSettings.answering) return RecordChild({shell, "-c", commandLine});
   return RunArgv(shell, {shell, "-c", commandLine}, UserChild);
 }
 
@@ -258,11 +266,17 @@ int DosRunProgram(const std::string& path, const std::vector<std::string>& args)
   if (path.empty()) return -1;
   std::vector<std::string> words = args;
   if (words.empty()) words.push_back(path);
+  if (VmChildSettings.answering) return RecordChild(words);
   return RunArgv(path, words, UserChild);
 }
 
 int DosRunBatch(const std::string& path, const std::vector<std::string>& words) {
   std::string interpreter = DosCommandInterpreter();
+  if (VmChildSettings.answering) {
+    std::vector<std::string> argv{interpreter, path};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return RecordChild(argv);
+  }
   std::string text, copy;
   if (TextDiffers(path, text)) {
     copy = PrivateCopy(text);

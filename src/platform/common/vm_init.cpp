@@ -23,6 +23,7 @@ void VmInit() {
   VmFarBudgetBlocks = 10;
   VmFailAllocationIn = 0;
   VmCrtSettings = VmCrtAnswers();
+  VmChildSettings = VmChildAnswers();
   ReadSoundSetting();
   VmKeepSoundOutput = false;
   VmSoundOutput.clear();

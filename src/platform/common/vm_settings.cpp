@@ -8,3 +8,4 @@ std::vector<std::string> VmCrtCallLog;
 char VmSoundCard[8] = "wss";
 bool VmKeepSoundOutput = false;
 std::vector<int16_t> VmSoundOutput;
+VmChildAnswers VmChildSettings;

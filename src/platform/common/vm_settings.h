@@ -47,3 +47,20 @@ extern std::vector<std::string> VmCrtCallLog;
 extern char VmSoundCard[8];
 extern bool VmKeepSoundOutput;
 extern std::vector<int16_t> VmSoundOutput;
+
+// Child programs. While `answering` is set (the fake build's recorder) a
+// program, batch file or shell command the program runs for the user is not
+// started: it is recorded (what would have run, the current directory, and
+// whether the graphics were on the screen meanwhile) and answers `status`.
+// The program's own helpers (the archivers) always run.
+struct VmChildRecord {
+  std::vector<std::string> words;   // argv as it would have been, words[0] the program
+  std::string directory;
+  bool graphicsShown;
+};
+struct VmChildAnswers {
+  bool answering = false;
+  int status = 0;
+  std::vector<VmChildRecord> log;
+};
+extern VmChildAnswers VmChildSettings;

@@ -91,3 +91,15 @@ std::vector<int16_t> FakeSoundOutput() {
   samples.swap(VmSoundOutput);
   return samples;
 }
+
+void FakeAnswerChildren(int status) {
+  VmChildSettings.answering = true;
+  VmChildSettings.status = status;
+}
+
+std::vector<FakeChild> FakeChildren() {
+  std::vector<FakeChild> children;
+  for (const VmChildRecord& r : VmChildSettings.log) children.push_back({r.words, r.directory, r.graphicsShown});
+  VmChildSettings.log.clear();
+  return children;
+}

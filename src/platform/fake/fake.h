@@ -58,3 +58,17 @@ uint32_t FakeWakeAfter();
 // virtual card turned into host samples (signed 16-bit stereo).
 void FakeSetSoundCard(const char* card);
 std::vector<int16_t> FakeSoundOutput();          // and clears it
+
+// Child programs: from FakeAnswerChildren on, a program, batch file or shell
+// command run for the user is not started but recorded, and answers
+// `status` (FakeReset starts them for real again). The record holds the
+// argument vector (words[0] the program; for a batch file the interpreter,
+// then the file), the current directory while it ran, and whether the
+// graphics were on the screen meanwhile. The archivers always run.
+struct FakeChild {
+  std::vector<std::string> words;
+  std::string directory;
+  bool graphicsShown;
+};
+void FakeAnswerChildren(int status);
+std::vector<FakeChild> FakeChildren();           // and clears them
