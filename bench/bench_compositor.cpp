@@ -22,14 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/ems.h"
 #include "platform/fake/fake.h"
 #include "platform/memory.h"
 #include "platform/pc98.h"
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
 #include "support/test_support.h"
 #include "ui/ui.h"

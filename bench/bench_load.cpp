@@ -23,7 +23,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fake/fake.h"
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
 #include "support/test_support.h"
 

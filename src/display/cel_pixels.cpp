@@ -2,7 +2,7 @@
 // and collision tests share for every depth. A palette pixel covers when
 // its value is not 0, a pixel of 32 bits when its alpha is not 0; a cel's
 // translucency plays no part.
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/store_view.h"
 #include "platform/ems.h"
 #include "setdata/setdata.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "display/compositor_blocks.h"
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/store_view.h"
 #include "platform/ems.h"
 #include "platform/pc98.h"
@@ -241,7 +241,7 @@ void FillPanelStrip(const Frame& f) {
 // Steps from the band layout on, for a rectangle that is already clipped
 // and widened; splits itself when the scratch buffers are too few.
 void ComposeAndShow(int x, int y, int width, int height) {
-  const int rows = 65000 / width;
+  const int rows = ScratchBufferBytes / width;
   const int bands = (height - 1) / rows + 1;
   if (bands > ScratchBufferCount) {
     // The cut lies one row short of what the buffers hold.

@@ -24,7 +24,7 @@
 #include <cstring>
 #include <vector>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/store_view.h"
 #include "platform/ems.h"
 #include "platform/pc98.h"

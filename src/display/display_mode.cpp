@@ -2,7 +2,7 @@
 // text screen and the 256-colour graphics screen, and putting the display
 // back as it was found. Everything goes through the CRT BIOS (INT 18h), two
 // ports and the BIOS work area.
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/console.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
@@ -35,12 +35,12 @@ Regs CrtCall(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
 int PrepareDisplay() {
   // Starting the count at 0 must not strand blocks that are already held.
   ReleaseAllScratchBuffers();
-  if (!TopUpScratchBuffers()) return 1;
+  if (!TopUpScratchBuffers()) return NoScratchBuffer;
   if (CheckMachine() != 0) {
     ConsoleWrite(StdErr, "\aNot PC-9821\n");
-    return 2;
+    return NotPc9821;
   }
-  return 0;
+  return DisplayReady;
 }
 
 int CheckMachine() { return (BiosByte(MachineFlags) & 0x40) ? 0 : -1; }
@@ -58,12 +58,12 @@ int ChooseDisplayMode() {
     DisplayMode = int16_t(DisplayModeTable[DisplayMode].modeWord);
   } else {
     ConsoleWrite(StdErr, "Bad display mode\n");
-    return 3;
+    return BadDisplayMode;
   }
   const uint8_t flags = BiosByte(DisplayFlags);
   if (flags & 0x80) ExitTo16Colours = 0;
   if (flags & 0x04) StartupDisplayBit2 = 1;
-  return 0;
+  return DisplayReady;
 }
 
 int TryDisplayMode(uint16_t mode) {
@@ -88,7 +88,7 @@ void EnterGraphics(int on) {
   if (on == 1) {
     SetDisplayMode(uint16_t(DisplayMode));
     SetScreenDepth(SceneDepth);
-    PortOut(0xA4, 0);
+    PortOut(GraphicsPagePort, 0);
     CrtCall(0x4000);
     CrtCall(0x0D00);
     return;
@@ -141,6 +141,6 @@ void RestoreDisplay() {
   if (action == 2) {
     SetBiosByte(DisplayFlags, uint8_t((BiosByte(DisplayFlags) & ~0x04) | 0x20));
     CrtCall(0x4200, 0, 0xC000);
-    PortOut(0x31, uint8_t(PortIn(0x31) & ~0x80));
+    PortOut(SystemPort, uint8_t(PortIn(SystemPort) & ~0x80));
   }
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
 
@@ -20,10 +20,10 @@ int Colours() { return ColourCount < 0 ? 0 : ColourCount > 256 ? 256 : ColourCou
 // always hold the same colours.
 void SetHardwareColour(const uint8_t colour[3], int index) {
   std::memcpy(ScreenPaletteRgb[index & 0xFF], colour, 3);
-  PortOut(0xA8, uint8_t(index));
-  PortOut(0xAA, colour[1]);
-  PortOut(0xAC, colour[0]);
-  PortOut(0xAE, colour[2]);
+  PortOut(PaletteIndexPort, uint8_t(index));
+  PortOut(PaletteGreenPort, colour[1]);
+  PortOut(PaletteRedPort, colour[0]);
+  PortOut(PaletteBluePort, colour[2]);
 }
 
 void LoadScreenPalette(int group) {

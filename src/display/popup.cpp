@@ -4,7 +4,7 @@
 // when it closes. Also the plain fills the pop-ups are drawn with.
 #include <cstring>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
 
@@ -14,15 +14,15 @@ namespace {
 // refuses. The window then shows pages the pop-up does not own (quite
 // possibly cel pixels of the store), so nothing may be written into it.
 bool MapNextEmsChunk() {
-  if (PopupHandle == 0xFF) {
+  if (PopupHandle == NoPopupHandle) {
     const uint16_t handle = EmsAllocate(4);
-    if (handle > 255) return false;
+    if (handle > EmsLastHandle) return false;
     PopupHandle = handle;
-  } else if (EmsGrow(PopupHandle, 4) != 0) {
+  } else if (EmsGrow(PopupHandle, 4) != EmsGrown) {
     return false;
   }
   return EmsMapWindow(PopupHandle, uint16_t(4 * PopupEmsChunks),
-                      uint16_t(4 * (PopupEmsChunks + 1))) == 0;
+                      uint16_t(4 * (PopupEmsChunks + 1))) == EmsMapped;
 }
 
 // Clips a run of one screen row to the image block; false when nothing of
@@ -83,10 +83,10 @@ void OpenPopup(int x1, int y1, int x2, int y2) {
     if (w > 1 && y2 > y1) DrawFramedBox(x1, y1, x2, y2, TextForeground, TextBackground);
     return;
   }
-  const int rows = 65000 / (w * PixelBytes());
+  const int rows = ScratchBufferBytes / (w * PixelBytes());
   int y = y1;
   bool emsRefused = false;
-  while (PopupBytes(int16_t(w), int16_t(y2 - y + 1)) > 65000) {
+  while (PopupBytes(int16_t(w), int16_t(y2 - y + 1)) > ScratchBufferBytes) {
     if (PopupBufferChunks < ScratchBufferCount - 1) {
       SaveRows(x1, y, x2, y + rows - 1, ScratchBuffers[PopupBufferChunks]);
       ++PopupBufferChunks;
@@ -110,14 +110,14 @@ void ClosePopup(int x1, int y1, int x2, int y2) {
   const int w = x2 - x1 + 1;
   HideCursor();
   if (w > 0 && y2 >= y1 && PopupBufferChunks > 0) {
-    const int rows = 65000 / (w * PixelBytes());
+    const int rows = ScratchBufferBytes / (w * PixelBytes());
     int y = y1;
     for (int k = 0; k <= PopupBufferChunks + PopupEmsChunks - 2; ++k) {
       const uint8_t* source = nullptr;
       if (k < PopupBufferChunks - 1) {
         source = ScratchBuffers[k];
       } else if (EmsMapWindow(PopupHandle, uint16_t(4 * (k - PopupBufferChunks + 1)),
-                              uint16_t(4 * PopupEmsChunks)) == 0) {
+                              uint16_t(4 * PopupEmsChunks)) == EmsMapped) {
         source = EmsWindow();
       }
       if (source) RestoreRows(x1, y, x2, y + rows - 1, source);
@@ -126,9 +126,9 @@ void ClosePopup(int x1, int y1, int x2, int y2) {
     y += PopupUnsavedRows;
     RestoreRows(x1, y, x2, y2, ScratchBuffers[PopupBufferChunks - 1]);
   }
-  if (PopupEmsChunks != 0 || PopupHandle != 0xFF) {
+  if (PopupEmsChunks != 0 || PopupHandle != NoPopupHandle) {
     EmsRelease(PopupHandle);
-    PopupHandle = 0xFF;
+    PopupHandle = NoPopupHandle;
     PopupEmsAvailable = 0;
     PopupEmsChunks = 0;
   }

@@ -4,7 +4,7 @@
 // and the same clipping to the image block applies.
 #include <cstring>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "fkiss/fkiss.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"

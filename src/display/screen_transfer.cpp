@@ -8,7 +8,7 @@
 // (before its start or beyond its spare room) are dropped.
 #include <cstring>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/pc98.h"
 
 namespace {
@@ -88,8 +88,6 @@ void PutCursorBox32(int x, int y, const uint32_t* box) {
   if (w <= 0) return;
   for (int r = 0; r < 16; ++r) PutScreenRect32(x, y + r, x + w - 1, y + r, box + 16 * r);
 }
-
-uint32_t CursorSaveArea32[256];
 
 // The AND mask and XOR image per pixel: mask FFh with image 0 keeps the
 // pixel, mask 0 paints the image's colour, mask FFh with an image colour

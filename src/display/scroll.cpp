@@ -7,7 +7,7 @@
 
 #include "fkiss/fkiss.h"
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
 #include "ui/ui.h"
@@ -25,23 +25,23 @@ void RedrawPanelArea() {
 
 // One step's offset change, before clamping; also moves the pointer one
 // pixel back from the edge, even when no step is possible.
-void StepFor(int direction, int& dx, int& dy) {
+void StepFor(ScrollDirection direction, int& dx, int& dy) {
   int16_t px, py;
   GetPointer(px, py);
   switch (direction) {
-    case 1:
+    case ScrollLeft:
       if (ScrollOffset.x > 0) dx = -16;
       px = int16_t(PointerRange.minX + 1);
       break;
-    case 2:
+    case ScrollRight:
       if (ViewEnd.x + ScrollOffset.x < SetWidth - 1) dx = 16;
       px = int16_t(PointerRange.maxX - 1);
       break;
-    case 4:
+    case ScrollUp:
       if (ScrollOffset.y > 0) dy = -16;
       py = int16_t(PointerRange.minY + 1);
       break;
-    case 8:
+    case ScrollDown:
       if (ViewEnd.y + ScrollOffset.y < SetHeight - 1) dy = 16;
       py = int16_t(PointerRange.maxY - 1);
       break;
@@ -60,24 +60,24 @@ void ClampStep(int& dx, int& dy) {
     dy = ViewOrigin.y + SetHeight - 1 - (ViewEnd.y + ScrollOffset.y);
 }
 
-void MovePicture(int direction, int dx, int dy) {
+void MovePicture(ScrollDirection direction, int dx, int dy) {
   const ScreenPoint o = ViewOrigin, e = ViewEnd;
   const int l = o.x + ScrollOffset.x, r = e.x + ScrollOffset.x;
   const int t = o.y + ScrollOffset.y, b = e.y + ScrollOffset.y;
   switch (direction) {
-    case 8:
+    case ScrollDown:
       CopyScreenRect(o.x, o.y + dy, e.x, e.y, o.x, o.y);
       RedrawRect(int16_t(l), int16_t(b - dy), int16_t(r - l + 1), int16_t(dy + 1));
       break;
-    case 2:
+    case ScrollRight:
       CopyScreenRect(o.x + dx, o.y + dy, e.x, e.y, o.x, o.y);
       RedrawRect(int16_t(r - dx), int16_t(t), int16_t(dx + 1), int16_t(b - t + 1));
       break;
-    case 4:
+    case ScrollUp:
       CopyScreenRect(o.x, o.y, e.x + dx, e.y + dy, o.x - dx, o.y - dy);
       RedrawRect(int16_t(l), int16_t(t), int16_t(r - l + 1), int16_t(1 - dy));
       break;
-    case 1:
+    case ScrollLeft:
       CopyScreenRect(o.x, o.y, e.x + dx, e.y + dy, o.x - dx, o.y - dy);
       RedrawRect(int16_t(l), int16_t(t), int16_t(1 - dx), int16_t(b - t + 1));
       break;
@@ -86,15 +86,15 @@ void MovePicture(int direction, int dx, int dy) {
   }
 }
 
-bool StillPushing(int direction) {
+bool StillPushing(ScrollDirection direction) {
   if (OptionL()) return LeftButtonDown() != 0;
   int16_t px, py;
   GetPointer(px, py);
   switch (direction) {
-    case 1: return px == PointerRange.minX;
-    case 2: return px == PointerRange.maxX;
-    case 4: return py == PointerRange.minY;
-    case 8: return py == PointerRange.maxY;
+    case ScrollLeft: return px == PointerRange.minX;
+    case ScrollRight: return px == PointerRange.maxX;
+    case ScrollUp: return py == PointerRange.minY;
+    case ScrollDown: return py == PointerRange.maxY;
     default: return false;
   }
 }
@@ -113,7 +113,7 @@ uint16_t HidePanel() {
   return panelSets;
 }
 
-void ShowPanel(uint16_t panelSets, const ScrollPoint& old) {
+void ShowPanel(uint16_t panelSets, const ScreenPoint& old) {
   if (!PanelExists()) return;
   for (int s = 0; s < MaxSets; ++s) {
     ObjectTable[0].x[s] = int16_t(ObjectTable[0].x[s] + ScrollOffset.x - old.x);
@@ -127,19 +127,19 @@ void ShowPanel(uint16_t panelSets, const ScrollPoint& old) {
 
 void NoteScrollRoom() {
   ScrollFlags = 0;
-  if (ScrollOffset.x > 0) ScrollFlags |= 1;
-  if (ScrollOffset.y > 0) ScrollFlags |= 4;
-  if (uint16_t(ViewEnd.x + ScrollOffset.x) < uint16_t(SetWidth - 1)) ScrollFlags |= 2;
-  if (uint16_t(ViewEnd.y + ScrollOffset.y) < uint16_t(SetHeight - 1)) ScrollFlags |= 8;
+  if (ScrollOffset.x > 0) ScrollFlags |= ScrollLeft;
+  if (ScrollOffset.y > 0) ScrollFlags |= ScrollUp;
+  if (uint16_t(ViewEnd.x + ScrollOffset.x) < uint16_t(SetWidth - 1)) ScrollFlags |= ScrollRight;
+  if (uint16_t(ViewEnd.y + ScrollOffset.y) < uint16_t(SetHeight - 1)) ScrollFlags |= ScrollDown;
 }
 
 }  // namespace
 
-void ScrollView(int direction) {
+void ScrollView(ScrollDirection direction) {
   if (OptionL() && !LeftButtonDown()) return;
 
   const uint16_t panelSets = HidePanel();
-  const ScrollPoint old = ScrollOffset;
+  const ScreenPoint old = ScrollOffset;
 
   for (;;) {
     int dx = 0, dy = 0;
@@ -157,20 +157,20 @@ void ScrollView(int direction) {
   NoteScrollRoom();
 }
 
-bool ScrollViewStep(int direction) {
+bool ScrollViewStep(ScrollDirection direction) {
   int dx = 0, dy = 0;
   switch (direction) {
-    case 1: dx = -16; break;
-    case 2: dx = 16; break;
-    case 4: dy = -16; break;
-    case 8: dy = 16; break;
+    case ScrollLeft: dx = -16; break;
+    case ScrollRight: dx = 16; break;
+    case ScrollUp: dy = -16; break;
+    case ScrollDown: dy = 16; break;
     default: return false;
   }
   if (!(ScrollFlags & direction)) return false;
   ClampStep(dx, dy);
   if (dx == 0 && dy == 0) return false;
   const uint16_t panelSets = HidePanel();
-  const ScrollPoint old = ScrollOffset;
+  const ScreenPoint old = ScrollOffset;
   ScrollOffset.x = int16_t(ScrollOffset.x + dx);
   ScrollOffset.y = int16_t(ScrollOffset.y + dy);
   MovePicture(direction, dx, dy);
@@ -180,7 +180,7 @@ bool ScrollViewStep(int direction) {
 }
 
 void ScrollViewBy(int dx, int dy) {
-  const ScrollPoint old = ScrollOffset;
+  const ScreenPoint old = ScrollOffset;
   const int reachX = ViewOrigin.x + SetWidth - 1 - ViewEnd.x;
   const int reachY = ViewOrigin.y + SetHeight - 1 - ViewEnd.y;
   int64_t x = ScrollOffset.x, y = ScrollOffset.y;
@@ -193,11 +193,7 @@ void ScrollViewBy(int dx, int dy) {
       ObjectTable[0].x[s] = int16_t(ObjectTable[0].x[s] + ScrollOffset.x - old.x);
       ObjectTable[0].y[s] = int16_t(ObjectTable[0].y[s] + ScrollOffset.y - old.y);
     }
-  ScrollFlags = 0;
-  if (ScrollOffset.x > 0) ScrollFlags |= 1;
-  if (ScrollOffset.y > 0) ScrollFlags |= 4;
-  if (uint16_t(ViewEnd.x + ScrollOffset.x) < uint16_t(SetWidth - 1)) ScrollFlags |= 2;
-  if (uint16_t(ViewEnd.y + ScrollOffset.y) < uint16_t(SetHeight - 1)) ScrollFlags |= 8;
+  NoteScrollRoom();
   if (InInitialize) return;
   RedrawView();
 }

@@ -3,16 +3,11 @@
 // full-width characters addressed by JIS X 0208 code.
 #include <cstring>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/pc98.h"
+#include "setdata/setdata.h"
 
 namespace {
-
-constexpr uint16_t FontMode = 0x68;
-constexpr uint16_t FontCodeLow = 0xA1, FontCodeHigh = 0xA3;
-constexpr uint16_t FontRow = 0xA5, FontData = 0xA9;
-
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // The standard Shift-JIS to JIS X 0208 rule; 0 for a trail byte outside
 // the Shift-JIS ranges.
@@ -35,14 +30,14 @@ void PaintBits(uint8_t* cells, uint8_t bits, int ink, int paper) {
 
 void DrawFullWidth(int x, int y, uint16_t jis, int ink, int paper) {
   const uint16_t code = uint16_t(jis - 0x2000);
-  PortOut(FontCodeLow, uint8_t(code & 0xFF));
-  PortOut(FontCodeHigh, uint8_t(code >> 8));
+  PortOut(FontCodeLowPort, uint8_t(code & 0xFF));
+  PortOut(FontCodeHighPort, uint8_t(code >> 8));
   uint8_t block[16 * 16];
   for (int r = 0; r < 16; ++r) {
-    PortOut(FontRow, uint8_t(r));
-    const uint8_t rightHalf = PortIn(FontData);
-    PortOut(FontRow, uint8_t(r + 0x20));
-    const uint8_t leftHalf = PortIn(FontData);
+    PortOut(FontRowPort, uint8_t(r));
+    const uint8_t rightHalf = PortIn(FontDataPort);
+    PortOut(FontRowPort, uint8_t(r + 0x20));
+    const uint8_t leftHalf = PortIn(FontDataPort);
     PaintBits(block + r * 16, leftHalf, ink, paper);
     PaintBits(block + r * 16 + 8, rightHalf, ink, paper);
   }
@@ -54,11 +49,11 @@ void DrawHalfWidth(int x, int y, uint8_t c, int ink, int paper) {
   const bool ascii = c >= 0x21 && c <= 0x7F;
   const bool kana = c >= 0xA1 && c <= 0xDF;
   if (ascii || kana) {
-    PortOut(FontCodeLow, ascii ? c : uint8_t(c - 0x80));
-    PortOut(FontCodeHigh, ascii ? 0x09 : 0x0A);
+    PortOut(FontCodeLowPort, ascii ? c : uint8_t(c - 0x80));
+    PortOut(FontCodeHighPort, ascii ? 0x09 : 0x0A);
     for (int r = 0; r < 16; ++r) {
-      PortOut(FontRow, uint8_t(r + 0x20));
-      PaintBits(block + r * 8, PortIn(FontData), ink, paper);
+      PortOut(FontRowPort, uint8_t(r + 0x20));
+      PaintBits(block + r * 8, PortIn(FontDataPort), ink, paper);
     }
   } else {
     std::memset(block, uint8_t(paper), sizeof block);
@@ -69,7 +64,7 @@ void DrawHalfWidth(int x, int y, uint8_t c, int ink, int paper) {
 }  // namespace
 
 void DrawTextRun(int x, int y, const char* text, int ink, int paper) {
-  PortOut(FontMode, 0x0B);
+  PortOut(FontModePort, 0x0B);
   HideCursor();
   const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
   while (*p) {
@@ -84,7 +79,7 @@ void DrawTextRun(int x, int y, const char* text, int ink, int paper) {
       p += 1;
     }
   }
-  PortOut(FontMode, 0x0A);
+  PortOut(FontModePort, 0x0A);
 }
 
 int DrawWrappedText(char* text, int& x, int& y, int left, int /*top*/, int right, int bottom) {

@@ -11,13 +11,11 @@
 namespace {
 
 constexpr uint8_t TimerVector = 0x08;
-constexpr uint16_t PicCommand = 0x00, PicMask = 0x02, EndOfInterrupt = 0x20;
-constexpr uint16_t TimerControl = 0x77, TimerCounter0 = 0x71, IoWait = 0x5F;
 constexpr int64_t MaxBacklog = 30000;
 
 void TickHandler(Regs&) {
   ++TickCount;
-  PortOut(PicCommand, EndOfInterrupt);
+  EndOfInterrupt(false);
 }
 
 // Numbers first in ascending order, then names in order of appearance.
@@ -116,19 +114,19 @@ void InstallTickTimer() {
   SavedTimerVector = GetVector(TimerVector);
   SetVector(TimerVector, TickHandler);
   uint16_t count = (BiosByte(0x0501) & 0x80) ? 1997 : 2458;
-  PortOut(TimerControl, 0x36);
-  PortOut(IoWait, 0);
-  PortOut(TimerCounter0, uint8_t(count));
-  PortOut(IoWait, 0);
-  PortOut(TimerCounter0, uint8_t(count >> 8));
+  PortOut(TimerControlPort, 0x36);
+  PortOut(WaitPort, 0);
+  PortOut(TimerCounter0Port, uint8_t(count));
+  PortOut(WaitPort, 0);
+  PortOut(TimerCounter0Port, uint8_t(count >> 8));
 }
 
 // Only the ticks are cleared: the clock and the alarms' due times stay, so
 // alarms keep their rhythm across a child program.
 void StartTickTimer() {
   if (!(ModeFlags & ModeFkiss)) return;
-  PortOut(PicMask, uint8_t(PortIn(PicMask) & ~1));
-  PortOut(PicCommand, EndOfInterrupt);
+  PortOut(MasterMaskPort, uint8_t(PortIn(MasterMaskPort) & ~1));
+  EndOfInterrupt(false);
   TickCount = 0;
 }
 
@@ -138,7 +136,7 @@ void StartTickTimer() {
 void RemoveTickTimer() {
   if (!SavedTimerVector) return;
   DisableInterrupts();
-  PortOut(PicMask, uint8_t(PortIn(PicMask) | 1));
+  PortOut(MasterMaskPort, uint8_t(PortIn(MasterMaskPort) | 1));
   EnableInterrupts();
   SetVector(TimerVector, SavedTimerVector);
   SavedTimerVector = nullptr;

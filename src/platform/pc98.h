@@ -1,22 +1,77 @@
 // The PC-9821 as the program drives it: I/O ports, the interrupt vector
 // table, the BIOS work area, software interrupts (CRT and keyboard BIOS,
 // mouse driver) and the graphics memory.
-//
-// Devices behind the ports (see the virtual machine's sources):
-//   A4h, A8h-AEh        graphics page and the 256 palette registers
-//   68h, A1h-A9h        font ROM (glyphs from GNU Unifont's Japanese build)
-//   00h, 02h, 08h, 0Ah  master and slave interrupt controllers
-//   71h, 77h, 5Fh, 5Ah  interval timer counter 0 and the wait ports
-//   7FD9h-7FDFh, BFDBh  bus-mouse interface (8255)
-//   31h                 system port (bit 7 read back by the display exit)
-//   A460h-A46Ch, 88h/188h/288h   PC-9801-86 board and its sound chip
-//   F40h-F46h, 881Eh    WSS card with its codec
-//   01h-19h, 21h-27h    DMA controller
 #pragma once
 #include <cstdint>
 
 uint8_t PortIn(uint16_t port);
 void PortOut(uint16_t port, uint8_t value);
+
+// The ports, each named once: the program's drivers and the virtual
+// machine's devices both use these names.
+//
+// Interrupt controllers (8259): command and mask ports of the master and of
+// the slave (cascaded on the master's line 7), and the commands written to
+// the command ports.
+constexpr uint16_t MasterCommandPort = 0x00, MasterMaskPort = 0x02;
+constexpr uint16_t SlaveCommandPort = 0x08, SlaveMaskPort = 0x0A;
+constexpr uint8_t EndOfInterruptCommand = 0x20;   // non-specific end of interrupt
+constexpr uint8_t ReadInServiceCommand = 0x0B;    // the next read gives the lines in service
+// Interval timer counter 0 and its control port.
+constexpr uint16_t TimerCounter0Port = 0x71, TimerControlPort = 0x77;
+// Writes to the wait ports only take time, which the controllers need
+// between two accesses.
+constexpr uint16_t WaitPort = 0x5F, SecondWaitPort = 0x5A;
+// System port: bit 7 is read back by the display exit.
+constexpr uint16_t SystemPort = 0x31;
+// Graphics: the page shown, and the 256 palette registers (index, then
+// green, red and blue).
+constexpr uint16_t GraphicsPagePort = 0xA4;
+constexpr uint16_t PaletteIndexPort = 0xA8, PaletteGreenPort = 0xAA;
+constexpr uint16_t PaletteRedPort = 0xAC, PaletteBluePort = 0xAE;
+// Font ROM (the virtual machine's glyphs come from GNU Unifont's Japanese
+// build): access mode, character code (low, high), glyph row, pattern.
+constexpr uint16_t FontModePort = 0x68, FontCodeLowPort = 0xA1, FontCodeHighPort = 0xA3;
+constexpr uint16_t FontRowPort = 0xA5, FontDataPort = 0xA9;
+// Bus-mouse interface (8255): port A (counter and buttons), port C (counter
+// select, interrupt off), the control word, and the interrupt rate.
+constexpr uint16_t MousePortA = 0x7FD9, MousePortC = 0x7FDD, MouseControlPort = 0x7FDF;
+constexpr uint16_t MouseRatePort = 0xBFDB;
+// Sound: the id port both cards answer, the PC-9801-86 board's PCM ports and
+// the places its sound chip may sit at (in the order they are probed), and
+// the WSS card's configuration, its codec's index, data and status ports,
+// and its interrupt setting.
+constexpr uint16_t SoundIdPort = 0xA460;
+constexpr uint16_t Board86VolumePort = 0xA466, Board86ControlPort = 0xA468;
+constexpr uint16_t Board86ModePort = 0xA46A, Board86FifoPort = 0xA46C;
+constexpr uint16_t Board86ChipPorts[3] = {0x188, 0x288, 0x88};
+constexpr uint16_t WssConfigPort = 0xF40, WssIndexPort = 0xF44, WssDataPort = 0xF45;
+constexpr uint16_t WssStatusPort = 0xF46, WssIrqSettingPort = 0x881E;
+// DMA controller: status, single mask, mode, byte-pointer reset; per
+// channel 0 to 3 an address port (the count port is two above it) and a
+// page port.
+constexpr uint16_t DmaStatusPort = 0x11, DmaMaskPort = 0x15, DmaModePort = 0x17;
+constexpr uint16_t DmaFlipFlopPort = 0x19;
+constexpr uint16_t DmaPagePorts[4] = {0x27, 0x21, 0x23, 0x25};
+constexpr uint16_t DmaAddressPort(int channel) { return uint16_t(0x01 + channel * 4); }
+
+// How an interrupt handler ends its interrupt: for a line of the slave the
+// slave is told first, then, after a wait, the master.
+inline void EndOfInterrupt(bool slaveLine) {
+  if (slaveLine) {
+    PortOut(SlaveCommandPort, EndOfInterruptCommand);
+    PortOut(WaitPort, 0);
+  }
+  PortOut(MasterCommandPort, EndOfInterruptCommand);
+}
+// The same for a slave line whose handler may run while another line of the
+// slave is in service: the master hears of it only once none is.
+inline void EndOfSlaveInterruptWhenLast() {
+  PortOut(SlaveCommandPort, EndOfInterruptCommand);
+  PortOut(SlaveCommandPort, ReadInServiceCommand);
+  PortOut(WaitPort, 0);
+  if (PortIn(SlaveCommandPort) == 0) PortOut(MasterCommandPort, EndOfInterruptCommand);
+}
 
 // Registers of a software interrupt call (and the frame a handler sees).
 struct Regs {

@@ -8,12 +8,6 @@
 
 namespace {
 
-constexpr uint16_t IdPort = 0xA460;
-constexpr uint16_t VolumePort = 0xA466;
-constexpr uint16_t ControlPort = 0xA468;
-constexpr uint16_t ModePort = 0xA46A;
-constexpr uint16_t FifoPort = 0xA46C;
-
 struct RateCodeRecord {
   uint32_t rate;
   uint8_t code;
@@ -38,10 +32,10 @@ int ChipPause(uint8_t reg) {
 }
 
 void ModifyControl(uint8_t clear, uint8_t set) {
-  PortOut(ControlPort, uint8_t((PortIn(ControlPort) & ~clear) | set));
+  PortOut(Board86ControlPort, uint8_t((PortIn(Board86ControlPort) & ~clear) | set));
 }
 
-void WriteFifo(uint8_t value) { PortOut(FifoPort, value); }
+void WriteFifo(uint8_t value) { PortOut(Board86FifoPort, value); }
 
 void WriteChunkSamples() {
   const uint8_t* b = ChunkBuffer;
@@ -86,7 +80,7 @@ uint32_t ChunkFifoBytes() {
 
 uint8_t ReadInterruptJumper() {
   PortOut(FmBase, 0x0E);
-  WaitIo(0x5F, 4);
+  WaitIo(WaitPort, 4);
   WaitPortBitClear(FmBase, 0x80);
   return uint8_t(PortIn(uint16_t(FmBase + 2)) >> 6);
 }
@@ -95,19 +89,19 @@ uint8_t ReadInterruptJumper() {
 
 bool ProbeChip(uint16_t address) {
   PortOut(address, 7);
-  WaitIo(0x5A, 4);
+  WaitIo(SecondWaitPort, 4);
   PortOut(uint16_t(address + 2), 0xBF);
-  WaitIo(0x5A, 4);
+  WaitIo(SecondWaitPort, 4);
   return PortIn(uint16_t(address + 2)) == 0xBF;
 }
 
 void ChipWrite(uint8_t reg, uint8_t value) {
   WaitPortBitClear(FmBase, 0x80);
   PortOut(FmBase, reg);
-  WaitIo(0x5A, 4);
+  WaitIo(SecondWaitPort, 4);
   WaitPortBitClear(FmBase, 0x80);
   PortOut(uint16_t(FmBase + 2), value);
-  WaitIo(0x5A, ChipPause(reg));
+  WaitIo(SecondWaitPort, ChipPause(reg));
 }
 
 // With the identification but no chip at any of its addresses, every chip
@@ -116,10 +110,10 @@ void ChipWrite(uint8_t reg, uint8_t value) {
 bool Board86Init() {
   SoundPlaying = 0;
   Board86Present = false;
-  uint8_t id = PortIn(IdPort) & 0xF0;
+  uint8_t id = PortIn(SoundIdPort) & 0xF0;
   if (id < 0x20 || id > 0x50) return false;
   FmBase = 0;
-  for (uint16_t address : {uint16_t(0x188), uint16_t(0x288), uint16_t(0x88)}) {
+  for (uint16_t address : Board86ChipPorts) {
     if (ProbeChip(address)) {
       FmBase = address;
       break;
@@ -147,15 +141,15 @@ uint8_t Board86RateCode(uint32_t rate) {
 }
 
 void ConfigureBoard86(uint32_t rate, uint16_t, uint16_t bits) {
-  PortOut(ControlPort, uint8_t((PortIn(ControlPort) & 0xF8) | Board86RateCode(rate)));
-  PortOut(ModePort, bits == 8 ? 0xF2 : 0xB2);
-  PortOut(VolumePort, 0xA0);
+  PortOut(Board86ControlPort, uint8_t((PortIn(Board86ControlPort) & 0xF8) | Board86RateCode(rate)));
+  PortOut(Board86ModePort, bits == 8 ? 0xF2 : 0xB2);
+  PortOut(Board86VolumePort, 0xA0);
   UnmaskSoundLine();
   // (1Fh + 1) x 128 = 4096 bytes: a full chunk then fits above the level.
-  uint8_t control = PortIn(ControlPort);
-  PortOut(ControlPort, uint8_t(control | 0x20));
-  PortOut(ModePort, 0x1F);
-  PortOut(ControlPort, control);
+  uint8_t control = PortIn(Board86ControlPort);
+  PortOut(Board86ControlPort, uint8_t(control | 0x20));
+  PortOut(Board86ModePort, 0x1F);
+  PortOut(Board86ControlPort, control);
 }
 
 void StartBoard86() {
@@ -183,16 +177,15 @@ int SendChunk86() {
 }
 
 void Board86Stop() {
-  PortOut(ControlPort, 0x08);
-  PortOut(ControlPort, 0x00);
+  PortOut(Board86ControlPort, 0x08);
+  PortOut(Board86ControlPort, 0x00);
   CloseWavFile();
   SoundPlaying = 0;
 }
 
 void Board86Interrupt(Regs&) {
   Stream86Interrupt();
-  if (SoundVector & 0x10) PortOut(0x08, 0x20);
-  PortOut(0x00, 0x20);
+  EndOfInterrupt((SoundVector & 0x10) != 0);
   ModifyControl(0x10, 0);
 }
 

@@ -14,8 +14,6 @@
 #include "setdata/setdata.h"
 #include "sound/sound_internal.h"
 #include "ui/ui.h"
-#include "setdata/names.h"
-#include "setdata/messages.h"
 
 namespace {
 

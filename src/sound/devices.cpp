@@ -9,7 +9,7 @@ namespace {
 constexpr long PortWaitLimit = 100000;
 
 bool SlaveVector(uint8_t vector) { return vector >= 0x10; }
-uint16_t MaskPort(uint8_t vector) { return SlaveVector(vector) ? 0x0A : 0x02; }
+uint16_t MaskPort(uint8_t vector) { return SlaveVector(vector) ? SlaveMaskPort : MasterMaskPort; }
 uint8_t LineBit(uint8_t vector) {
   return uint8_t(1 << (SlaveVector(vector) ? vector - 16 : vector - 8));
 }

@@ -21,9 +21,6 @@ struct WavFormat {
 // Skipped chunk contents pass through here, whatever size the file claims.
 uint8_t HeaderScratch[128];
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-
 bool ReadExactly(void* to, size_t count) { return DosRead(WavFile, to, count) == count; }
 
 bool ReadTag(const char* tag) {
@@ -202,8 +199,8 @@ void PollSound() {
 
 void Stream86Interrupt() {
   if (ChunkBytes == 0) {
-    PortOut(0xA468, 0x08);
-    PortOut(0xA468, 0x00);
+    PortOut(Board86ControlPort, 0x08);
+    PortOut(Board86ControlPort, 0x00);
     SoundPlaying = 0;
   } else if (SendChunk86()) {
     ChunkBytes = 0;

@@ -9,19 +9,6 @@
 
 namespace {
 
-constexpr uint16_t IdPort = 0xA460;
-constexpr uint16_t ConfigPort = 0xF40;
-constexpr uint16_t IndexPort = 0xF44;
-constexpr uint16_t DataPort = 0xF45;
-constexpr uint16_t StatusPort = 0xF46;
-constexpr uint16_t IrqSettingPort = 0x881E;
-
-constexpr uint16_t DmaStatusPort = 0x11;
-constexpr uint16_t DmaMaskPort = 0x15;
-constexpr uint16_t DmaModePort = 0x17;
-constexpr uint16_t DmaFlipFlopPort = 0x19;
-const uint16_t DmaPagePortTable[4] = {0x27, 0x21, 0x23, 0x25};
-
 struct CodecRateRecord {
   uint32_t above;
   uint8_t code;
@@ -42,7 +29,7 @@ uint8_t VectorFromConfig(uint8_t cfg) {
     case 0x20: return 0x14;
     default: break;
   }
-  switch (PortIn(IrqSettingPort) & 0x18) {
+  switch (PortIn(WssIrqSettingPort) & 0x18) {
     case 0x00: return 0x0B;
     case 0x08: return 0x0E;
     case 0x10: return 0x12;
@@ -80,22 +67,22 @@ void FreeDmaBuffers() {
 }  // namespace
 
 bool WssInit() {
-  uint8_t id = PortIn(IdPort) & 0xF0;
+  uint8_t id = PortIn(SoundIdPort) & 0xF0;
   if (id < 0x60 || id > 0x80) return false;
-  uint8_t cfg = PortIn(ConfigPort);
+  uint8_t cfg = PortIn(WssConfigPort);
   WssConfig = cfg;
   uint8_t vector = VectorFromConfig(cfg);
   if (vector == 0) return false;
   SoundVector = vector;
   uint8_t channel = ChannelFromConfig(cfg);
   WssSetting = channel;
-  PortOut(ConfigPort, uint8_t((cfg & 0xC0) | ConfigIrqBits(vector) | ConfigDmaBits(channel)));
+  PortOut(WssConfigPort, uint8_t((cfg & 0xC0) | ConfigIrqBits(vector) | ConfigDmaBits(channel)));
   DmaBuffer[0] = static_cast<uint8_t*>(MemAlloc(DmaBufferBytes));
   DmaBuffer[1] = static_cast<uint8_t*>(MemAlloc(DmaBufferBytes));
   if (!DmaBuffer[0] || !DmaBuffer[1]) {
     ConsoleWrite(StdErr, "Can't alloc buffer for pcm\n");
     FreeDmaBuffers();
-    PortOut(ConfigPort, WssConfig);
+    PortOut(WssConfigPort, WssConfig);
     return false;
   }
   SavedSoundHandler = GetVector(SoundVector);
@@ -104,8 +91,8 @@ bool WssInit() {
 }
 
 void CodecWrite(uint8_t index, uint8_t value) {
-  PortOut(IndexPort, index);
-  PortOut(DataPort, value);
+  PortOut(WssIndexPort, index);
+  PortOut(WssDataPort, value);
 }
 
 uint8_t WssRateCode(uint32_t rate) {
@@ -127,22 +114,22 @@ void ConfigureWss(uint32_t rate, uint16_t channels, uint16_t bits) {
   CodecWrite(0x0F, uint8_t(count & 0xFF));
   uint8_t format = uint8_t((channels == 2 ? 0x10 : 0) | (bits == 16 ? 0x40 : 0) | WssRateCode(rate));
   CodecWrite(0x48, format);
-  WaitPortBitClear(IndexPort, 0x80);
-  PortOut(StatusPort, 0);
+  WaitPortBitClear(WssIndexPort, 0x80);
+  PortOut(WssStatusPort, 0);
   UnmaskSoundLine();
   CodecWrite(0x06, 0x07);
   CodecWrite(0x07, 0x07);
   CodecWrite(0x0A, 0x02);
-  PortOut(IndexPort, 0x20);
+  PortOut(WssIndexPort, 0x20);
 }
 
 void StartWssDma() {
   uint8_t channel = WssSetting & 3;
-  uint16_t addressPort = uint16_t(0x01 + channel * 4);
+  uint16_t addressPort = DmaAddressPort(channel);
   PortOut(DmaMaskPort, uint8_t(channel | 4));
   PortOut(DmaModePort, uint8_t(channel | 0x48));
   uint32_t address = PhysicalAddress(DmaBuffer[PlayIndex], DmaBufferBytes);
-  PortOut(DmaPagePortTable[channel], uint8_t(address >> 16));
+  PortOut(DmaPagePorts[channel], uint8_t(address >> 16));
   PortOut(DmaFlipFlopPort, 0);
   PortOut(addressPort, uint8_t(address));
   PortOut(addressPort, uint8_t(address >> 8));
@@ -158,8 +145,8 @@ void WssShutDown() {
   CodecWrite(0x0A, 0);
   PortOut(DmaMaskPort, uint8_t((WssSetting & 3) | 4));
   CodecWrite(0x49, 0);
-  PortOut(IndexPort, 0);
-  PortOut(StatusPort, 0);
+  PortOut(WssIndexPort, 0);
+  PortOut(WssStatusPort, 0);
 }
 
 void WssStop() {
@@ -172,22 +159,18 @@ void WssStop() {
 
 void WssInterrupt(Regs&) {
   StreamWssInterrupt();
-  PortOut(StatusPort, 0);
-  if (!SlaveVector()) {
-    PortOut(0x00, 0x20);
-    return;
-  }
-  PortOut(0x08, 0x20);
-  PortOut(0x08, 0x0B);
-  PortOut(0x5F, 0);
-  if (PortIn(0x08) == 0) PortOut(0x00, 0x20);
+  PortOut(WssStatusPort, 0);
+  if (SlaveVector())
+    EndOfSlaveInterruptWhenLast();
+  else
+    EndOfInterrupt(false);
 }
 
 void WssClose() {
   if (SoundDevice != WssDevice) return;
   StopSound();
   FreeDmaBuffers();
-  PortOut(ConfigPort, WssConfig);
+  PortOut(WssConfigPort, WssConfig);
   RestoreSoundLine();
   SetVector(SoundVector, SavedSoundHandler);
 }

@@ -13,8 +13,6 @@
 #include "platform/dos.h"
 #include "setdata/setdata.h"
 #include "startup/startup_internal.h"
-#include "setdata/names.h"
-#include "setdata/messages.h"
 
 // Every row unpacks flat into the work directory and overwrites without a
 // question; members named with ".." or an absolute path land there too.

@@ -11,8 +11,6 @@
 #include "platform/dos.h"
 #include "setdata/setdata.h"
 #include "startup/startup_internal.h"
-#include "setdata/names.h"
-#include "setdata/messages.h"
 
 int16_t DisplayMode;
 bool ArchiveMode;
@@ -107,9 +105,6 @@ constexpr size_t ArchiverOptionsLimit = 19;
 constexpr size_t WorkDirectoryLimit = 79;
 constexpr size_t EditorCommandLimit = 63;
 constexpr size_t PcmPlayerLimit = 79;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
 
 bool BeginsWithName(const std::string& text, const char* name) {
   size_t i = 0;
@@ -288,11 +283,8 @@ void ResetStartupState() {
 
 void PrintUsage() {
   ConsolePrintf(StdOut, "\nUsage: %s [options] [.cnf] [.lzh .lzh ...]\n", "PUPALO");
-  const bool japanese = JapaneseMessages();
-  for (int i = 0; i < UsageRowCount; ++i) {
-    const char* line = japanese ? UsageTable[i].japanese : UsageTable[i].english;
-    if (line) ConsolePrintf(StdOut, "%s\n", japanese ? Sjis(line) : line);
-  }
+  for (int i = 0; i < UsageRowCount; ++i)
+    if (const char* line = UsageLine(i)) ConsolePrintf(StdOut, "%s\n", line);
   for (int mode = 0; mode < 3; ++mode) {
     const DisplayModeRow& row = DisplayModeTable[mode];
     ConsolePrintf(StdOut, "    %2d: %4d x %-4d %s\n", mode, row.width, row.height, row.label);

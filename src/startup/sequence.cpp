@@ -3,7 +3,6 @@
 #include "display/display.h"
 #include "fkiss/fkiss.h"
 #include "platform/console.h"
-#include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
 #include "startup/startup_internal.h"
@@ -40,12 +39,12 @@ int FailAfterCounting() {
 // Everything after the command line, which has located the set.
 int RunFromStopKey() {
   HookStopKey();
-  if (EmsDetect() != 0) {
+  if (EmsDetect() != EmsUsable) {
     ConsoleWrite(StdErr, "EMS error\n");
     return 1;
   }
   uint16_t handle = EmsAllocate(1);
-  if (handle > 255) {
+  if (handle > EmsLastHandle) {
     ConsoleWrite(StdErr, "_EMS_alloc error\a\n");
     return 1;
   }
@@ -55,7 +54,7 @@ int RunFromStopKey() {
     EmsRelease(StoreHandle);
     return 1;
   }
-  if (PrepareDisplay() != 0) return FailAfterCounting();
+  if (PrepareDisplay() != DisplayReady) return FailAfterCounting();
   ConsolePrintf(StdOut, "Configuration file '%s'\n", CnfPath().c_str());
   ConsoleWrite(StdOut, "Now loading...\r");
   if (ParsePass() != 0) {
@@ -65,7 +64,7 @@ int RunFromStopKey() {
   }
   SceneDepth = uint8_t(ChooseSceneDepth());
   ReportLevels();
-  if (ChooseDisplayMode() != 0) return FailAfterCounting();
+  if (ChooseDisplayMode() != DisplayReady) return FailAfterCounting();
   MouseStart();
   CrtExtensionState(0);
   EnterGraphics(1);
@@ -97,8 +96,10 @@ int RunAndUnhook() {
 
 void ResetAllState() {
   ResetStartupState();
-  ResetSoundState();
+  ResetSetDataState();
+  ResetDisplayState();
   ResetFkissState();
+  ResetSoundState();
   // the lead links the others at merge
 }
 

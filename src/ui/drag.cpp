@@ -70,22 +70,24 @@ void RedrawMove(int16_t x, int16_t y, int16_t oldX, int16_t oldY, uint16_t w, ui
 // on by itself until the object shows.
 bool CarryAtEdge(int16_t& px, int16_t& py) {
   const PointerRangeRect r = PointerRange;
-  int direction = 0;
+  ScrollDirection direction;
   int16_t nx = px, ny = py;
-  if (px <= r.minX && (ScrollFlags & 1)) {
-    direction = 1;
+  if (px <= r.minX && (ScrollFlags & ScrollLeft)) {
+    direction = ScrollLeft;
     nx = int16_t(r.minX + 1);
-  } else if (px >= r.maxX && (ScrollFlags & 2)) {
-    direction = 2;
+  } else if (px >= r.maxX && (ScrollFlags & ScrollRight)) {
+    direction = ScrollRight;
     nx = int16_t(r.maxX - 1);
-  } else if (py <= r.minY && (ScrollFlags & 4)) {
-    direction = 4;
+  } else if (py <= r.minY && (ScrollFlags & ScrollUp)) {
+    direction = ScrollUp;
     ny = int16_t(r.minY + 1);
-  } else if (py >= r.maxY && (ScrollFlags & 8)) {
-    direction = 8;
+  } else if (py >= r.maxY && (ScrollFlags & ScrollDown)) {
+    direction = ScrollDown;
     ny = int16_t(r.maxY - 1);
+  } else {
+    return false;
   }
-  if (direction == 0 || !ScrollViewStep(direction)) return false;
+  if (!ScrollViewStep(direction)) return false;
   SetPointer(nx, ny);
   GetPointer(px, py);
   return true;

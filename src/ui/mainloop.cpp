@@ -16,7 +16,7 @@ constexpr uint16_t CommandDrop = 0x101;    // a file was dropped onto the window
 
 // One axis of the layout: centred when the screen is large enough, else at
 // 0 and scrollable.
-void PlaceAxis(uint16_t screen, uint16_t set, int16_t& origin, int16_t& end, uint16_t scrollBit) {
+void PlaceAxis(uint16_t screen, uint16_t set, int16_t& origin, int16_t& end, ScrollDirection scrollBit) {
   if (screen >= set) {
     origin = int16_t((screen - set) / 2);
     end = int16_t(origin + set - 1);
@@ -27,7 +27,6 @@ void PlaceAxis(uint16_t screen, uint16_t set, int16_t& origin, int16_t& end, uin
   }
 }
 
-bool IsDigit(uint16_t command) { return command >= '0' && command <= '9'; }
 bool IsWheel(uint16_t command) { return command == WheelUpCode || command == WheelDownCode; }
 
 // A notch of the wheel scrolls a set larger than the screen by one step;
@@ -35,9 +34,9 @@ bool IsWheel(uint16_t command) { return command == WheelUpCode || command == Whe
 void WheelScroll(uint16_t command) {
   const bool sideways = KeyHeld(3) != 0;
   if (command == WheelUpCode)
-    ScrollViewStep(sideways ? 1 : 4);
+    ScrollViewStep(sideways ? ScrollLeft : ScrollUp);
   else
-    ScrollViewStep(sideways ? 2 : 8);
+    ScrollViewStep(sideways ? ScrollRight : ScrollDown);
 }
 
 void NextRightButtonMode() {
@@ -169,14 +168,14 @@ uint16_t Dispatch(uint16_t command, int16_t x, int16_t y, bool& broken) {
 
 // Edge scrolling, one direction a turn.
 void ScrollAtEdge(int16_t px, int16_t py) {
-  if (py <= 0 && (ScrollFlags & 4))
-    ScrollView(4);
-  else if (px <= 0 && (ScrollFlags & 1))
-    ScrollView(1);
-  else if (uint16_t(py) >= uint16_t(PointerRange.maxY) && (ScrollFlags & 8))
-    ScrollView(8);
-  else if (uint16_t(px) >= uint16_t(PointerRange.maxX) && (ScrollFlags & 2))
-    ScrollView(2);
+  if (py <= 0 && (ScrollFlags & ScrollUp))
+    ScrollView(ScrollUp);
+  else if (px <= 0 && (ScrollFlags & ScrollLeft))
+    ScrollView(ScrollLeft);
+  else if (uint16_t(py) >= uint16_t(PointerRange.maxY) && (ScrollFlags & ScrollDown))
+    ScrollView(ScrollDown);
+  else if (uint16_t(px) >= uint16_t(PointerRange.maxX) && (ScrollFlags & ScrollRight))
+    ScrollView(ScrollRight);
 }
 
 void AutoView() {
@@ -209,8 +208,8 @@ void CloseLoop() {
 void LayoutView() {
   ScrollFlags = 0;
   ScrollOffset = {0, 0};
-  PlaceAxis(ScreenWidth, SetWidth, ViewOrigin.x, ViewEnd.x, 2);
-  PlaceAxis(ScreenHeight, SetHeight, ViewOrigin.y, ViewEnd.y, 8);
+  PlaceAxis(ScreenWidth, SetWidth, ViewOrigin.x, ViewEnd.x, ScrollRight);
+  PlaceAxis(ScreenHeight, SetHeight, ViewOrigin.y, ViewEnd.y, ScrollDown);
   if (ViewOrigin.y < PanelRoom) {
     int16_t freeLines = int16_t(ScreenHeight - SetHeight);
     int16_t shift = freeLines >= PanelRoom ? int16_t(PanelRoom - ViewOrigin.y) : ViewOrigin.y;

@@ -12,14 +12,11 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
 #include "startup/startup.h"
 #include "ui/menus.h"
 #include "ui/ui.h"
-#include "setdata/names.h"
-#include "setdata/messages.h"
 
 namespace {
 // The editor's command line stops growing once it is longer than this.
@@ -62,7 +59,7 @@ int LoadCnf() {
   if (CountingPass() != 0) return 1;
   TopUpScratchBuffers();
   int status = ParsePass();
-  if (status == 32 && !(ModeFlags & ModeNoSharing)) {
+  if (status == ReadStoreFull && !(ModeFlags & ModeNoSharing)) {
     if (RestartStore() != 0) return 1;
     // "EMS not enough" is the last line of the cut pass; it goes before the
     // second pass prints, so that no message of the second pass is erased.
@@ -81,8 +78,8 @@ int PopupMenu(const char* const* items, int count, int width) {
   int h = count * 16 + 4;
   // Items that do not fit the scratch buffers (or the screen) are dropped
   // from the end rather than failing the menu.
-  while (count > 1 && (PopupBytes(int16_t(w), int16_t(h)) >= int32_t(ScratchBufferCount) * 65000 ||
-                       h > ScreenHeight)) {
+  const int32_t room = int32_t(ScratchBufferCount) * ScratchBufferBytes;
+  while (count > 1 && (PopupBytes(int16_t(w), int16_t(h)) >= room || h > ScreenHeight)) {
     h -= 16;
     --count;
   }

@@ -10,12 +10,6 @@
 #include "ui/ui.h"
 
 namespace {
-constexpr uint16_t MousePortA = 0x7FD9;
-constexpr uint16_t MousePortC = 0x7FDD;
-constexpr uint16_t MouseControl = 0x7FDF;
-constexpr uint16_t MouseRate = 0xBFDB;
-constexpr uint16_t SlaveMask = 0x0A;
-constexpr uint16_t WaitPort = 0x5F;
 constexpr uint8_t Irq13Bit = 0x20;
 
 constexpr uint8_t MouseVector = 0x15;
@@ -52,9 +46,7 @@ void ApplyCount(int16_t& position, int8_t delta, int16_t minimum, int16_t maximu
 }
 
 void MouseInterrupt(Regs&) {
-  PortOut(0x08, 0x20);
-  IoWait();
-  PortOut(0x00, 0x20);
+  EndOfInterrupt(true);
   if (MouseBusy) return;
   MouseBusy = 1;
   EnableInterrupts();
@@ -78,8 +70,8 @@ uint16_t DriverButtonBits() {
 // Other software asking the mouse driver while we own the mouse gets our
 // state; IRQ 13 stays masked meanwhile so the handler cannot change it under us.
 void MouseDriverInterrupt(Regs& regs) {
-  uint8_t mask = PortIn(SlaveMask);
-  PortOut(SlaveMask, mask | Irq13Bit);
+  uint8_t mask = PortIn(SlaveMaskPort);
+  PortOut(SlaveMaskPort, mask | Irq13Bit);
   switch (regs.ax) {
     case 0: regs.ax = 0xFFFF; break;
     case 1: MouseShownFlag = 1; break;
@@ -111,7 +103,7 @@ void MouseDriverInterrupt(Regs& regs) {
       break;
     default: break;
   }
-  PortOut(SlaveMask, uint8_t((PortIn(SlaveMask) & ~Irq13Bit) | (mask & Irq13Bit)));
+  PortOut(SlaveMaskPort, uint8_t((PortIn(SlaveMaskPort) & ~Irq13Bit) | (mask & Irq13Bit)));
 }
 
 void StopKeyInterrupt(Regs&) {}
@@ -119,11 +111,11 @@ void StopKeyInterrupt(Regs&) {}
 // Unmask IRQ 13, 120 interrupts a second, then the 8255: port C bit 7 set,
 // bit 4 (interrupt enable, active low) cleared, and the mode word.
 void EnableMouseHardware() {
-  PortOut(SlaveMask, PortIn(SlaveMask) & uint8_t(~Irq13Bit));
-  PortOut(MouseRate, 0);
-  PortOut(MouseControl, 0x0F);
-  PortOut(MouseControl, 0x08);
-  PortOut(MouseControl, 0x93);
+  PortOut(SlaveMaskPort, PortIn(SlaveMaskPort) & uint8_t(~Irq13Bit));
+  PortOut(MouseRatePort, 0);
+  PortOut(MouseControlPort, 0x0F);
+  PortOut(MouseControlPort, 0x08);
+  PortOut(MouseControlPort, 0x93);
 }
 
 bool MouseHooked() { return SavedMouseVector && SavedDriverVector; }
@@ -151,8 +143,8 @@ int MouseStart() {
 
 void MouseStop() {
   if (!MouseHooked()) return;
-  PortOut(MouseControl, 0x09);
-  PortOut(SlaveMask, PortIn(SlaveMask) | Irq13Bit);
+  PortOut(MouseControlPort, 0x09);
+  PortOut(SlaveMaskPort, PortIn(SlaveMaskPort) | Irq13Bit);
   SetVector(DriverVector, SavedDriverVector);
   SetVector(MouseVector, SavedMouseVector);
 }

@@ -4,7 +4,6 @@
 
 #include "display/display.h"
 #include "platform/machine.h"
-#include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "startup/startup.h"
 #include "ui/ui.h"

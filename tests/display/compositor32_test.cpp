@@ -7,11 +7,11 @@
 #include <random>
 #include <vector>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/scene.h"
 #include "platform/ems.h"
 #include "platform/pc98.h"
-#include "setdata/setdata.h"
+#include "setdata/setdata_internal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/scene.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <random>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/scene.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
@@ -221,7 +221,7 @@ TEST(RedrawRect, AgreesWithAPlainPainterOnRandomScenes) {
     StartDisplayTest(pick(1, 10));
     CurrentSet = uint8_t(pick(0, 9));
     ViewOrigin = {int16_t(pick(0, 100)), int16_t(pick(0, 60))};
-    ScrollOffset = pick(0, 2) ? ScrollPoint{0, 0} : ScrollPoint{int16_t(pick(0, 90)), int16_t(pick(0, 90))};
+    ScrollOffset = pick(0, 2) ? ScreenPoint{0, 0} : ScreenPoint{int16_t(pick(0, 90)), int16_t(pick(0, 90))};
     BorderColour = int16_t(pick(1, 255));
     for (int p = 0; p < MaxPaletteFiles; ++p) PaletteBase[p] = uint16_t(pick(0, 250));
     const int objects = pick(2, 12);

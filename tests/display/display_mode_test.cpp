@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/scene.h"
 #include "platform/console.h"
 #include "platform/fake/fake.h"
@@ -76,17 +76,17 @@ TEST(PrepareDisplay, ReportsMissingBuffersAndOtherMachines) {
   ReleaseAllScratchBuffers();
   FakeSetFarBudget(0);
   ConsoleCapture(true);
-  EXPECT_EQ(PrepareDisplay(), 1);
+  EXPECT_EQ(PrepareDisplay(), NoScratchBuffer);
   EXPECT_EQ(ConsoleCaptured(StdErr), "Failed in allocating a buffer\a\n");
 
   FakeSetFarBudget(10);
   SetBiosByte(0x045C, uint8_t(BiosByte(0x045C) & ~0x40));
-  EXPECT_EQ(PrepareDisplay(), 2);
+  EXPECT_EQ(PrepareDisplay(), NotPc9821);
   EXPECT_EQ(ConsoleCaptured(StdErr), "\aNot PC-9821\n");
   EXPECT_EQ(ScratchBufferCount, 10);
 
   SetBiosByte(0x045C, uint8_t(BiosByte(0x045C) | 0x40));
-  EXPECT_EQ(PrepareDisplay(), 0);
+  EXPECT_EQ(PrepareDisplay(), DisplayReady);
   ConsoleCapture(false);
 }
 
@@ -112,7 +112,7 @@ TEST(RestoreDisplay, PutsTheBiosBitsBackAsDecided) {
     FakeSetStartupDisplayMode(c.startup);
     FakeSetCrtExtension(c.extension, 0x03, 0x04);
     SetBiosByte(0x054D, c.atStart);
-    ASSERT_EQ(ChooseDisplayMode(), 0);
+    ASSERT_EQ(ChooseDisplayMode(), DisplayReady);
     CrtExtensionState(0);
     EnterGraphics(1);
     SetBiosByte(0x054D, c.atExit);

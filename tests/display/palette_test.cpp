@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/scene.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/scene.h"
 #include "platform/ems.h"
 #include "platform/pc98.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/ems.h"
 #include "platform/fake/fake.h"
 #include "platform/memory.h"

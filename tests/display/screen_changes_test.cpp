@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/scene.h"
 #include "platform/common/vm.h"
 #include "platform/pc98.h"

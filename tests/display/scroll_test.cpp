@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/scene.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
@@ -29,8 +29,8 @@ void LayOutSet(int setWidth, int setHeight) {
       ScrollFlags |= flag;
     }
   };
-  place(ScreenWidth, setWidth, ViewOrigin.x, ViewEnd.x, 2);
-  place(ScreenHeight, setHeight, ViewOrigin.y, ViewEnd.y, 8);
+  place(ScreenWidth, setWidth, ViewOrigin.x, ViewEnd.x, ScrollRight);
+  place(ScreenHeight, setHeight, ViewOrigin.y, ViewEnd.y, ScrollDown);
   if (ViewOrigin.y < 40 && ScreenHeight - setHeight >= 40) {
     ViewEnd.y = int16_t(ViewEnd.y + 40 - ViewOrigin.y);
     ViewOrigin.y = 40;
@@ -79,7 +79,7 @@ TEST(ScrollView, StepsRightToTheEdgeAndKeepsThePanelInPlace) {
   FreshScreen();
   for (int step = 1; step <= 10; ++step) {
     SetPointer(639, 200);
-    ScrollView(2);  // the pointer rests: one step per call
+    ScrollView(ScrollRight);  // the pointer rests: one step per call
     ASSERT_EQ(ScrollOffset.x, 16 * step);
     EXPECT_EQ(PointerX, 638);
   }
@@ -90,26 +90,26 @@ TEST(ScrollView, StepsRightToTheEdgeAndKeepsThePanelInPlace) {
   EXPECT_TRUE(scrolled == FreshScreen());
 
   SetPointer(639, 200);
-  ScrollView(2);  // nothing left to scroll
+  ScrollView(ScrollRight);  // nothing left to scroll
   EXPECT_EQ(ScrollOffset.x, 160);
   EXPECT_EQ(PointerX, 638);
   EXPECT_TRUE(Screen() == scrolled);
 }
 
 TEST(ScrollView, ClampsTheLastStepToWhatIsLeft) {
-  struct Case { int setW, setH, direction; ScrollPoint start, end; uint16_t flags; };
+  struct Case { int setW, setH; ScrollDirection direction; ScreenPoint start, end; uint16_t flags; };
   const Case cases[] = {
-      {650, 320, 2, {0, 0}, {10, 0}, 1},     // a 10-pixel step, an 11-column strip
-      {448, 600, 4, {0, 5}, {0, 0}, 8},      // up from 5 moves 5
-      {448, 600, 8, {0, 110}, {0, 120}, 4},  // down to the bottom
-      {800, 700, 1, {7, 30}, {0, 30}, 14},
+      {650, 320, ScrollRight, {0, 0}, {10, 0}, 1},     // a 10-pixel step, an 11-column strip
+      {448, 600, ScrollUp, {0, 5}, {0, 0}, 8},      // up from 5 moves 5
+      {448, 600, ScrollDown, {0, 110}, {0, 120}, 4},  // down to the bottom
+      {800, 700, ScrollLeft, {7, 30}, {0, 30}, 14},
   };
   for (const Case& c : cases) {
     LayOutSet(c.setW, c.setH);
     ScrollOffset = c.start;
     FreshScreen();
-    SetPointer(c.direction == 1 ? 0 : c.direction == 2 ? 639 : 300,
-               c.direction == 4 ? 0 : c.direction == 8 ? 479 : 200);
+    SetPointer(c.direction == ScrollLeft ? 0 : c.direction == ScrollRight ? 639 : 300,
+               c.direction == ScrollUp ? 0 : c.direction == ScrollDown ? 479 : 200);
     ScrollView(c.direction);
     EXPECT_EQ(ScrollOffset.x, c.end.x) << c.direction;
     EXPECT_EQ(ScrollOffset.y, c.end.y) << c.direction;
@@ -120,7 +120,7 @@ TEST(ScrollView, ClampsTheLastStepToWhatIsLeft) {
 }
 
 TEST(ScrollView, EveryDirectionLeavesTheSamePictureAsARedraw) {
-  for (int direction : {1, 2, 4, 8}) {
+  for (ScrollDirection direction : {ScrollLeft, ScrollRight, ScrollUp, ScrollDown}) {
     LayOutSet(900, 800);
     ScrollOffset = {48, 48};
     FreshScreen();
@@ -135,7 +135,7 @@ TEST(ScrollView, EveryDirectionLeavesTheSamePictureAsARedraw) {
 // viewport(): by the amounts given, kept within reach, only along an axis
 // where the set is larger than the screen; the picture is a fresh layout's.
 TEST(ScrollViewBy, ScrollsByWhatItIsGivenWithinReach) {
-  struct Case { int setW, setH; ScrollPoint start; int dx, dy; ScrollPoint end; uint16_t flags; };
+  struct Case { int setW, setH; ScreenPoint start; int dx, dy; ScreenPoint end; uint16_t flags; };
   const Case cases[] = {
       {800, 320, {0, 0}, 1, 0, {1, 0}, 3},
       {800, 320, {10, 0}, -1, 5, {9, 0}, 3},        // the height fits: no vertical scroll
@@ -162,7 +162,7 @@ TEST(ScrollView, OptionLWithTheButtonUpDoesNothing) {
   FreshScreen();
   const std::vector<uint8_t> before = Screen();
   SetPointer(639, 200);
-  ScrollView(2);
+  ScrollView(ScrollRight);
   EXPECT_EQ(ScrollOffset.x, 0);
   EXPECT_EQ(PointerX, 639);
   EXPECT_EQ(ScrollFlags, 2);

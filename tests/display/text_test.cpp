@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "display/scene.h"
 #include "platform/console.h"
 #include "platform/pc98.h"

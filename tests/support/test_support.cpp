@@ -64,7 +64,6 @@ std::string ReadFile(const std::string& path) {
 }
 
 void ResetAll() {
-  ResetSetData();
   ResetAllState();
   if (FakeReset) FakeReset();
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "display/display.h"
+#include "display/display_internal.h"
 #include "platform/dos.h"
 #include "ui/scene_fixture.h"
 

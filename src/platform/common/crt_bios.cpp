@@ -96,15 +96,15 @@ void VmCrtBios(Regs& r) {
 }
 
 bool VmCrtPortIn(uint16_t port, uint8_t& value) {
-  if (port == 0x31) value = crt.systemPort;
-  else if (port == 0xA4) value = crt.shownPage;
+  if (port == SystemPort) value = crt.systemPort;
+  else if (port == GraphicsPagePort) value = crt.shownPage;
   else return false;
   return true;
 }
 
 bool VmCrtPortOut(uint16_t port, uint8_t value) {
-  if (port == 0x31) crt.systemPort = value;
-  else if (port == 0xA4) crt.shownPage = value;
+  if (port == SystemPort) crt.systemPort = value;
+  else if (port == GraphicsPagePort) crt.shownPage = value;
   else return false;
   return true;
 }

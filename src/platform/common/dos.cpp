@@ -2,6 +2,7 @@
 // names, wild-card searches in a fixed order, directories, the environment.
 #include "platform/dos.h"
 #include "platform/common/vm.h"
+#include "platform/common/vm_settings.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -369,7 +370,10 @@ size_t DosRead(DosFile* f, void* out, size_t count) {
 
 size_t DosWrite(DosFile* f, const void* data, size_t count) {
   if (!f || !f->writing) return 0;
-  size_t n = std::fwrite(data, 1, count, f->fp);
+  size_t room = count;
+  if (VmDosWriteRoom >= 0 && count > size_t(VmDosWriteRoom)) room = size_t(VmDosWriteRoom);
+  size_t n = std::fwrite(data, 1, room, f->fp);
+  if (VmDosWriteRoom >= 0) VmDosWriteRoom -= long(n);
   if (n != count) f->failed = true;
   return n;
 }

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint16_t PortA = 0x7FD9, PortC = 0x7FDD, Control = 0x7FDF, Rate = 0xBFDB;
 constexpr int MouseIrq = 13;
 constexpr int32_t CountLimit = 1 << 20;  // movement kept while nobody reads it
 
@@ -102,27 +101,27 @@ bool VmDeliverMouse() {
 }
 
 bool VmMousePortIn(uint16_t port, uint8_t& value) {
-  if (port == PortA) value = ReadPortA();
-  else if (port == PortC) value = mouse.portC;
-  else if (port == Rate) value = mouse.rate;
+  if (port == MousePortA) value = ReadPortA();
+  else if (port == MousePortC) value = mouse.portC;
+  else if (port == MouseRatePort) value = mouse.rate;
   else return false;
   return true;
 }
 
 bool VmMousePortOut(uint16_t port, uint8_t value) {
-  if (port == PortC) {
+  if (port == MousePortC) {
     SetPortC(value);
-  } else if (port == Control) {
+  } else if (port == MouseControlPort) {
     if (value & 0x80) {
       SetPortC(0);  // a mode word clears the outputs
     } else {
       uint8_t bit = uint8_t(1 << ((value >> 1) & 7));
       SetPortC(value & 1 ? uint8_t(mouse.portC | bit) : uint8_t(mouse.portC & ~bit));
     }
-  } else if (port == Rate) {
+  } else if (port == MouseRatePort) {
     mouse.rate = value;
   } else {
-    return port == PortA;  // an input port: writes go nowhere
+    return port == MousePortA;  // an input port: writes go nowhere
   }
   return true;
 }

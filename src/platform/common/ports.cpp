@@ -61,7 +61,7 @@ void ControllerCommand(InterruptController& c, uint8_t value) {
 uint8_t ControllerRead(const InterruptController& c) { return c.readInService ? c.inService : 0; }
 
 void TimerWrite(uint16_t port, uint8_t value) {
-  if (port == 0x77) {
+  if (port == TimerControlPort) {
     timer0.control = value;
     timer0.highNext = false;
   } else if (!timer0.highNext) {
@@ -123,10 +123,10 @@ uint32_t VmAttachedDevicesDue() {
 uint8_t PortIn(uint16_t port) {
   uint8_t value = 0xFF;  // nothing answers: the bus floats high
   switch (port) {
-    case 0x00: return ControllerRead(master);
-    case 0x02: return master.mask;
-    case 0x08: return ControllerRead(slave);
-    case 0x0A: return slave.mask;
+    case MasterCommandPort: return ControllerRead(master);
+    case MasterMaskPort: return master.mask;
+    case SlaveCommandPort: return ControllerRead(slave);
+    case SlaveMaskPort: return slave.mask;
     default: break;
   }
   if (VmVideoPortIn(port, value) || VmCrtPortIn(port, value) || VmMousePortIn(port, value) ||
@@ -137,14 +137,14 @@ uint8_t PortIn(uint16_t port) {
 
 void PortOut(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x00: ControllerCommand(master, value); return;
-    case 0x02: master.mask = value; return;
-    case 0x08: ControllerCommand(slave, value); return;
-    case 0x0A: slave.mask = value; return;
-    case 0x71:
-    case 0x77: TimerWrite(port, value); return;
-    case 0x5F:
-    case 0x5A: return;  // wait ports
+    case MasterCommandPort: ControllerCommand(master, value); return;
+    case MasterMaskPort: master.mask = value; return;
+    case SlaveCommandPort: ControllerCommand(slave, value); return;
+    case SlaveMaskPort: slave.mask = value; return;
+    case TimerCounter0Port:
+    case TimerControlPort: TimerWrite(port, value); return;
+    case WaitPort:
+    case SecondWaitPort: return;
     default: break;
   }
   if (VmVideoPortOut(port, value) || VmCrtPortOut(port, value) || VmMousePortOut(port, value))

@@ -114,9 +114,9 @@ void Reset() {
 
 bool PortInHook(uint16_t port, uint8_t& value) {
   if (!Installed()) return false;
-  if (port == 0xA460) value = VmCardId(0x40);
-  else if (port == 0xA468) value = uint8_t(board.control | (board.request ? 0x10 : 0));
-  else if (port == 0xA46A) value = board.format;
+  if (port == SoundIdPort) value = VmCardId(0x40);
+  else if (port == Board86ControlPort) value = uint8_t(board.control | (board.request ? 0x10 : 0));
+  else if (port == Board86ModePort) value = board.format;
   else if (ChipPort(port, 0)) value = 0x00;  // never busy
   else if (ChipPort(port, 2)) value = ReadChip();
   else return false;
@@ -125,11 +125,11 @@ bool PortInHook(uint16_t port, uint8_t& value) {
 
 bool PortOutHook(uint16_t port, uint8_t value) {
   if (!Installed()) return false;
-  if (port == 0xA468) WriteControl(value);
-  else if (port == 0xA46A && InterruptEnabled()) board.level = (uint32_t(value) + 1) * 128;
-  else if (port == 0xA46A) board.format = value;
-  else if (port == 0xA46C) WriteFifo(value);
-  else if (port == 0xA466 || port == 0xA460) return true;  // volume; the id port takes nothing
+  if (port == Board86ControlPort) WriteControl(value);
+  else if (port == Board86ModePort && InterruptEnabled()) board.level = (uint32_t(value) + 1) * 128;
+  else if (port == Board86ModePort) board.format = value;
+  else if (port == Board86FifoPort) WriteFifo(value);
+  else if (port == Board86VolumePort || port == SoundIdPort) return true;  // volume; the id port takes nothing
   else if (ChipPort(port, 0)) board.chipIndex = value;
   else if (ChipPort(port, 2)) board.chipRegisters[board.chipIndex] = value;
   else return false;

@@ -141,7 +141,7 @@ void Reset() {
 }
 
 bool DmaPortIn(uint16_t port, uint8_t& value) {
-  if (port != 0x11) return false;
+  if (port != DmaStatusPort) return false;
   int channel = Channel();
   uint8_t requests = Installed() && Running() && channel >= 0 ? uint8_t(0x10 << channel) : 0;
   value = uint8_t(dma.terminal | requests);
@@ -166,14 +166,14 @@ bool DmaPortOut(uint16_t port, uint8_t value) {
     return true;
   }
   switch (port) {
-    case 0x27: dma.channel[0].page = value; return true;
-    case 0x21: dma.channel[1].page = value; return true;
-    case 0x23: dma.channel[2].page = value; return true;
-    case 0x25: dma.channel[3].page = value; return true;
-    case 0x15: dma.channel[value & 3].masked = value & 4; return true;
-    case 0x19: dma.highByte = false; return true;
-    case 0x11:
-    case 0x17: return true;  // command and mode: single transfers are all this machine does
+    case DmaPagePorts[0]: dma.channel[0].page = value; return true;
+    case DmaPagePorts[1]: dma.channel[1].page = value; return true;
+    case DmaPagePorts[2]: dma.channel[2].page = value; return true;
+    case DmaPagePorts[3]: dma.channel[3].page = value; return true;
+    case DmaMaskPort: dma.channel[value & 3].masked = value & 4; return true;
+    case DmaFlipFlopPort: dma.highByte = false; return true;
+    case DmaStatusPort:
+    case DmaModePort: return true;  // command and mode: single transfers are all this machine does
     default: return false;
   }
 }
@@ -182,12 +182,12 @@ bool PortInHook(uint16_t port, uint8_t& value) {
   if (DmaPortIn(port, value)) return true;
   if (!Installed()) return false;
   switch (port) {
-    case 0xA460: value = VmCardId(0x60); return true;
-    case 0xF40: value = Config(); return true;
-    case 0xF44: value = uint8_t((codec.modeChange ? 0x40 : 0) | codec.index); return true;  // bit 7 clear: ready
-    case 0xF45: value = codec.registers[codec.index]; return true;
-    case 0xF46: value = codec.interrupt ? 0x01 : 0x00; return true;
-    case 0x881E: value = VmSoundCardSettings.wssIrqSetting; return true;
+    case SoundIdPort: value = VmCardId(0x60); return true;
+    case WssConfigPort: value = Config(); return true;
+    case WssIndexPort: value = uint8_t((codec.modeChange ? 0x40 : 0) | codec.index); return true;  // bit 7 clear: ready
+    case WssDataPort: value = codec.registers[codec.index]; return true;
+    case WssStatusPort: value = codec.interrupt ? 0x01 : 0x00; return true;
+    case WssIrqSettingPort: value = VmSoundCardSettings.wssIrqSetting; return true;
     default: return false;
   }
 }
@@ -196,19 +196,19 @@ bool PortOutHook(uint16_t port, uint8_t value) {
   if (DmaPortOut(port, value)) return true;
   if (!Installed()) return false;
   switch (port) {
-    case 0xF40:
+    case WssConfigPort:
       codec.config = value;
       codec.configWritten = true;
       return true;
-    case 0xF44:
+    case WssIndexPort:
       codec.index = value & 0x1F;
       codec.modeChange = value & 0x40;
       FollowRunning();
       return true;
-    case 0xF45: WriteRegister(value); return true;
-    case 0xF46: codec.interrupt = codec.waiting = false; return true;
-    case 0xA460:
-    case 0x881E: return true;
+    case WssDataPort: WriteRegister(value); return true;
+    case WssStatusPort: codec.interrupt = codec.waiting = false; return true;
+    case SoundIdPort:
+    case WssIrqSettingPort: return true;
     default: return false;
   }
 }

@@ -102,25 +102,25 @@ void VmResetVideo() {
 
 bool VmVideoPortIn(uint16_t port, uint8_t& value) {
   switch (port) {
-    case 0xA8: value = paletteIndex; return true;
-    case 0xAA: value = PaletteRegisterTable[paletteIndex][1]; return true;
-    case 0xAC: value = PaletteRegisterTable[paletteIndex][0]; return true;
-    case 0xAE: value = PaletteRegisterTable[paletteIndex][2]; return true;
-    case 0xA9: value = FontRead(); return true;
+    case PaletteIndexPort: value = paletteIndex; return true;
+    case PaletteGreenPort: value = PaletteRegisterTable[paletteIndex][1]; return true;
+    case PaletteRedPort: value = PaletteRegisterTable[paletteIndex][0]; return true;
+    case PaletteBluePort: value = PaletteRegisterTable[paletteIndex][2]; return true;
+    case FontDataPort: value = FontRead(); return true;
     default: return false;
   }
 }
 
 bool VmVideoPortOut(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0xA8: paletteIndex = value; return true;
-    case 0xAA: PaletteWrite(PaletteRegisterTable[paletteIndex][1], value); return true;
-    case 0xAC: PaletteWrite(PaletteRegisterTable[paletteIndex][0], value); return true;
-    case 0xAE: PaletteWrite(PaletteRegisterTable[paletteIndex][2], value); return true;
-    case 0x68: font.mode = value; return true;
-    case 0xA1: font.low = value; return true;
-    case 0xA3: font.high = value; return true;
-    case 0xA5: font.row = value; return true;
+    case PaletteIndexPort: paletteIndex = value; return true;
+    case PaletteGreenPort: PaletteWrite(PaletteRegisterTable[paletteIndex][1], value); return true;
+    case PaletteRedPort: PaletteWrite(PaletteRegisterTable[paletteIndex][0], value); return true;
+    case PaletteBluePort: PaletteWrite(PaletteRegisterTable[paletteIndex][2], value); return true;
+    case FontModePort: font.mode = value; return true;
+    case FontCodeLowPort: font.low = value; return true;
+    case FontCodeHighPort: font.high = value; return true;
+    case FontRowPort: font.row = value; return true;
     default: return false;
   }
 }
