@@ -269,6 +269,9 @@ void RunMainLoop() {
         break;
       }
       AdvanceTimers();
+      // A timer's handlers lift the cursor to redraw; it goes back before the
+      // pointer is read, because that read sleeps until something happens.
+      if (!CursorShown) ShowCursorAt(PointerX, PointerY);
       GetPointer(px, py);
       ShowCursorAt(px, py);
       if (KeyWaiting()) command = uint16_t(ReadKey());
@@ -283,6 +286,7 @@ void RunMainLoop() {
                        broken);
     while (AnyButtonDown() && !MachineQuitRequested()) {
       AdvanceTimers();
+      if (!CursorShown) ShowCursorAt(PointerX, PointerY);
       GetPointer(px, py);
       ShowCursorAt(px, py);
     }
