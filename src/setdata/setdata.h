@@ -135,22 +135,6 @@ extern std::string WorkDirectory;
 // The CNF in use: CnfName in CnfDirectory, or else in SetDirectory.
 std::string CnfPath();
 
-// ------------------------------------------------- options for others
-extern int16_t DisplayMode;          // -1 automatic, else 0 to 2, later a mode word
-extern uint8_t ArchiverIndex;        // 0 to 2, 255 = search
-extern bool ArchiveMode;
-extern std::string ArchiveNames;     // the archives the set came from, for the title
-extern std::string ArchiverOptions;  // empty = the archiver's default
-// What unpacking may cost at most: archives found inside the archives, and
-// the megabytes written into the work directory in all.
-constexpr int DefaultNestedArchiveLimit = 256;
-constexpr int DefaultUnpackLimitMb = 1024;
-extern int NestedArchiveLimit;
-extern int UnpackLimitMb;
-extern std::string EditorCommand;
-extern std::string PcmPlayer;
-extern uint8_t WssSetting;
-
 // ------------------------------------------------------------ ModeFlags
 extern uint16_t ModeFlags;
 enum : uint16_t {
