@@ -146,7 +146,9 @@ uint16_t Dispatch(uint16_t command, int16_t x, int16_t y, bool& broken) {
     case 8: ChangeScreenMode(StartupDisplayMode); break;
     case 9: NextRightButtonMode(); break;
     case 26: Revert(); break;
-    case 32: RunSetCommand(SetDirectory, "panic.bat", 0, 1, 1); break;
+    case 32:
+      RunSetCommand(SetDirectory, "panic.bat", TextScreen, ChangeToDirectory, ShowErrorBox);
+      break;
     case '/': TogglePanel(); break;
     case 'E':
     case 'e': RunEditor(); break;

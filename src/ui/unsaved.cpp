@@ -5,6 +5,7 @@
 #include "display/display.h"
 #include "platform/machine.h"
 #include "setdata/setdata.h"
+#include "startup/startup.h"
 #include "ui/ui.h"
 
 bool UnsavedChanges = false;

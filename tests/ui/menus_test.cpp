@@ -15,6 +15,7 @@
 #include "platform/pc98.h"
 #include "setdata/setdata_internal.h"
 #include "setdata/set_fixture.h"
+#include "startup/startup.h"
 #include "ui/menus.h"
 #include "ui/scene_fixture.h"
 
