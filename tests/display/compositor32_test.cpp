@@ -262,18 +262,16 @@ TEST(TrueColourCompositor, AgreesWithAPlainPainterOnRandomScenes) {
 TEST(TrueColourCompositor, ARowOfManyTranslucentCelsIsExact) {
   StartTrueColour();
   std::mt19937 rng(77);
-  std::vector<SceneCel> cels = {HiddenPanel()};
+  SetBuilder set;
   for (int n = 0; n < 1700; ++n) {
-    SceneCel cel;
-    cel.bitsPerPixel = 32;
-    cel.width = 640;
-    cel.height = 1;
-    for (int k = 0; k < cel.width; ++k)
-      cel.bytes.insert(cel.bytes.end(), {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()),
-                                         uint8_t(1 + rng() % 254)});
-    cels.push_back(cel);
+    Bytes pixels;
+    for (int k = 0; k < 640; ++k)
+      pixels.insert(pixels.end(), {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()),
+                                   uint8_t(1 + rng() % 254)});
+    const std::string file = std::to_string(n) + ".cel";
+    set.Cel(file, 32, 640, 1, pixels).Object(1, file, 0, 1);
   }
-  BuildScene({0, 0}, {0, 100}, cels);
+  set.At(1, 0, 100).Install();
   const std::vector<uint32_t> want = PaintTrueColour(0, 90, 640, 20);
   RedrawRect(0, 90, 640, 20);
   for (size_t k = 0; k < want.size(); ++k)
