@@ -76,8 +76,10 @@ inline uint32_t Rgb(const uint8_t c[3]) { return uint32_t(c[0]) << 16 | uint32_t
 // x / 255 for 0 <= x <= 65534, which every numerator here is.
 inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
+#if !defined(__SSE2__)
 // The three channels at once, each in 16 bits of its own, where the
-// numerators (at most 255 * 255 + 127) cannot carry into the next.
+// numerators (at most 255 * 255 + 127) cannot carry into the next. (Only
+// the painter without SSE2 below needs it one pixel at a time.)
 inline uint32_t Blend(uint32_t under, uint32_t note) {
   const uint64_t a = note >> 24;
   auto spread = [](uint32_t c) { return (uint64_t(c) & 0xFF0000) << 16 | (c & 0xFF00) << 8 | (c & 0xFF); };
@@ -85,6 +87,7 @@ inline uint32_t Blend(uint32_t under, uint32_t note) {
   x = (x + 0x0001000100010001ull + (x >> 8 & 0x00FF00FF00FF00FFull)) >> 8 & 0x00FF00FF00FF00FFull;
   return uint32_t(x >> 16 & 0xFF0000) | uint32_t(x >> 8 & 0xFF00) | uint32_t(x & 0xFF);
 }
+#endif
 
 // Blend for four pixels at once; lanes of coverage 0 keep the pixel under
 // them. The alpha bytes of the result are 0.
