@@ -133,9 +133,13 @@ void PaintNaive(int x, int y, int w, int h, std::vector<uint8_t>& frame) {
 }
 
 // The baseline: the same painter with the format and the clipping hoisted
-// out of the pixel loops, which the compiler vectorises.
-void PaintVectorised(int x, int y, int w, int h, std::vector<uint8_t>& frame) {
-  std::fill(frame.begin(), frame.end(), 0);
+// out of the pixel loops, which the compiler vectorises. It paints straight
+// into the screen's image, as RedrawRect composes a rectangle that lies on
+// the screen, so that neither pays for a copy the other spares.
+void PaintVectorised(int x, int y, int w, int h) {
+  const int sx = ScrollOffset.x, sy = ScrollOffset.y;
+  uint8_t* const origin = ScreenImage + long(y - sy) * GraphicsLineBytes + (x - sx);
+  for (int r = 0; r < h; ++r) std::memset(origin + long(r) * GraphicsLineBytes, 0, size_t(w));
   for (int i = CelCount - 1; i >= 0; --i) {
     PaintCel p;
     if (!CelToPaint(i, p)) continue;
@@ -148,7 +152,7 @@ void PaintVectorised(int x, int y, int w, int h, std::vector<uint8_t>& frame) {
     static uint8_t line[65536];
     for (int row = r0; row < r1; ++row) {
       const uint8_t* __restrict src = p.pixels + size_t(row) * p.rowBytes;
-      uint8_t* __restrict dst = frame.data() + size_t(p.y + row - y) * w + (p.x - x);
+      uint8_t* __restrict dst = origin + long(p.y + row - y) * GraphicsLineBytes + (p.x - x);
       if (cel.bitsPerPixel == 4) {
         const int first = c0 / 2, pairs = (c1 + 1) / 2 - first;
         uint8_t* __restrict spread = line;
@@ -165,7 +169,7 @@ void PaintVectorised(int x, int y, int w, int h, std::vector<uint8_t>& frame) {
       }
     }
   }
-  PutScreenRect(x, y, x + w - 1, y + h - 1, frame.data());
+  GraphicsChanged(x - sx, y - sy, x - sx + w - 1, y - sy + h - 1);
 }
 
 // The cels' area within the rectangle over the rectangle's.
@@ -226,7 +230,7 @@ void Compose(benchmark::State& state, int x, int y, int w, int h) {
       if ((turn == 0) == redrawFirst)
         RedrawRect(int16_t(x), int16_t(y), int16_t(w), int16_t(h));
       else
-        PaintVectorised(x, y, w, h, frame);
+        PaintVectorised(x, y, w, h);
       const double t = Seconds(std::chrono::steady_clock::now() - t0);
       if ((turn == 0) == redrawFirst) r = t;
       else painter += t;

@@ -126,13 +126,17 @@ void PaintTable(uint32_t* __restrict dst, const uint8_t* __restrict src, int n, 
   }
 }
 
-void PaintBackToFront(int x, int y, int w, int h, std::vector<uint32_t>& frame) {
+// It paints straight into the screen's image, as the true-colour compositor
+// does where it can, so that neither pays for a copy the other spares.
+void PaintBackToFront(int x, int y, int w, int h) {
+  const int sx = ScrollOffset.x, sy = ScrollOffset.y;
+  uint32_t* const origin = ScreenImage32 + long(y - sy) * GraphicsLineBytes + (x - sx);
   const uint8_t* store = EmmHandleMemory(StoreHandle);
   const uint32_t background = uint32_t(ScreenPaletteRgb[0][0]) << 16 |
                               uint32_t(ScreenPaletteRgb[0][1]) << 8 | ScreenPaletteRgb[0][2];
   const uint32_t border = BorderPixel();
   for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) frame[size_t(r) * w + c] = y + r < ViewOrigin.y ? border : background;
+    std::fill_n(origin + long(r) * GraphicsLineBytes, w, y + r < ViewOrigin.y ? border : background);
   uint32_t table[256];
   for (int i = CelCount - 1; i >= 1; --i) {
     const CelRecord& cel = CelTable[i];
@@ -146,7 +150,7 @@ void PaintBackToFront(int x, int y, int w, int h, std::vector<uint32_t>& frame) 
     const uint32_t keep = 255u - cel.transparency;
     if (cel.bitsPerPixel == 32) {
       for (int r = r0; r < r1; ++r)
-        Paint32(&frame[size_t(cy + r - y) * w + (cx + c0 - x)], pixels + (size_t(r) * cel.width + c0) * 4,
+        Paint32(origin + long(cy + r - y) * GraphicsLineBytes + (cx + c0 - x), pixels + (size_t(r) * cel.width + c0) * 4,
                 c1 - c0, keep);
       continue;
     }
@@ -159,22 +163,20 @@ void PaintBackToFront(int x, int y, int w, int h, std::vector<uint32_t>& frame) 
     const int rowBytes = nibbles ? (cel.width + 1) / 2 : cel.width;
     const uint32_t a = (255u * keep + 127) / 255;
     for (int r = r0; r < r1; ++r)
-      PaintTable(&frame[size_t(cy + r - y) * w + (cx + c0 - x)], pixels + size_t(r) * rowBytes, c1 - c0,
+      PaintTable(origin + long(cy + r - y) * GraphicsLineBytes + (cx + c0 - x), pixels + size_t(r) * rowBytes, c1 - c0,
                  c0, nibbles, table, a);
   }
-  PutScreenRect32(x - ScrollOffset.x, y - ScrollOffset.y, x + w - 1 - ScrollOffset.x,
-                  y + h - 1 - ScrollOffset.y, frame.data());
+  GraphicsChanged(x - sx, y - sy, x - sx + w - 1, y - sy + h - 1);
 }
 
 // Both ways over one rectangle; the counter is the painter's time over ours.
 void Compare(benchmark::State& state, int x, int y, int w, int h) {
-  std::vector<uint32_t> frame(size_t(w) * h);
   double redraw = 0, painter = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
     RedrawRect(int16_t(x), int16_t(y), int16_t(w), int16_t(h));
     auto t1 = Clock::now();
-    PaintBackToFront(x, y, w, h, frame);
+    PaintBackToFront(x, y, w, h);
     auto t2 = Clock::now();
     redraw += Seconds(t1 - t0);
     painter += Seconds(t2 - t1);
@@ -225,7 +227,11 @@ void BM_TestSetFirstFrame(benchmark::State& state, std::string dir, std::string 
     state.SkipWithError("the set did not load");
     return;
   }
-  Compare(state, ViewOrigin.x, ViewOrigin.y, ViewEnd.x - ViewOrigin.x + 1, ViewEnd.y - ViewOrigin.y + 1);
+  // The view as far as it lies on the screen: what RedrawRect draws of it.
+  const int x = std::max<int>(ViewOrigin.x, ScrollOffset.x), y = std::max<int>(ViewOrigin.y, ScrollOffset.y);
+  const int right = std::min<int>(ViewEnd.x, ScrollOffset.x + ScreenWidth - 1);
+  const int bottom = std::min<int>(ViewEnd.y, ScrollOffset.y + ScreenHeight - 1);
+  Compare(state, x, y, right - x + 1, bottom - y + 1);
 }
 
 void RegisterTestSets() {
