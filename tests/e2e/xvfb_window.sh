@@ -86,9 +86,10 @@ start_viewer() {
 }
 
 stop_viewer() {
-  xdotool keydown --window "$window" Escape
-  # The viewer may have closed its window on the press already.
-  xdotool keyup --window "$window" Escape 2> /dev/null
+  # The viewer may close its window on the press already; xdotool then
+  # reports the window gone as it sends the release. Whether the viewer
+  # ended, and how, is checked below.
+  xdotool key --window "$window" Escape 2> /dev/null
   tries=0
   while kill -0 "$viewer_pid" 2> /dev/null; do
     tries=$((tries + 1))
