@@ -96,6 +96,10 @@ stop_viewer() {
     [ "$tries" -gt 100 ] && { fail "the viewer did not end after ESC"; kill "$viewer_pid"; break; }
     sleep 0.1
   done
+  # To the window that has the focus xdotool presses the key on the server's
+  # keyboard, and that release went nowhere: the key would stay down and
+  # repeat into the next viewer.
+  xdotool keyup Escape
   wait "$viewer_pid" || fail "the viewer ended with status $?"
   viewer_pid=
 }
