@@ -29,7 +29,7 @@
 #include "platform/fake/fake.h"
 #include "platform/memory.h"
 #include "platform/pc98.h"
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
 #include "support/test_support.h"
 #include "ui/ui.h"

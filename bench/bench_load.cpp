@@ -1,20 +1,32 @@
 // Loading a large set (2000 cels of a few KB to 100 KB, as real cels are)
-// through the CNF reader on the fake machine, against plain open/read/close
-// of the same files into one buffer, the least any loader has to do. The
-// two take turns, round after round (the files stay in the page cache for
-// both); the counter "ratio" is the total load time over the total read
-// time of the same rounds. "ratio_fresh_memory" compares with the same
-// reads into memory never touched before (as the store's pages are), which
-// shows how much of the difference the pages themselves are.
+// through the CNF reader on the fake machine, against the plain program
+// that does the least any loader has to: every file of the set opened, its
+// size asked, read whole into a buffer of its own that is kept, and closed.
+// The viewer holds every cel's pixels afterwards, so the reference keeps
+// its bytes too; its buffers are freed (and their memory handed back to the
+// system) outside the timed part, so that each round reads into memory
+// never touched before, as a viewer's first load does. The two take turns,
+// round after round (the files stay in the page cache for both); "ratio" is
+// the total load time over the total reference time of the same rounds.
+// "ratio_arena" compares with the same reads into one fresh block instead.
+//
+// The second line, one_reused_buffer, is the reference this benchmark had
+// before: every file read into the same 1 MB buffer, which stays in the
+// cache and whose pages are present from the first round. It keeps nothing,
+// so it measures less than a loader must do; it shows what the pages of
+// fresh memory cost.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,7 +35,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fake/fake.h"
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
 #include "support/test_support.h"
 
@@ -94,9 +106,9 @@ const GeneratedSet& LargeSet() {
   return set;
 }
 
-// The reference: every file of the set read whole, with the system calls
-// alone.
-size_t ReadAllFiles(const GeneratedSet& set, std::vector<uint8_t>& buffer) {
+// The old reference: every file read with the system calls alone, into
+// one buffer used again for each.
+size_t ReadIntoOneBuffer(const GeneratedSet& set, std::vector<uint8_t>& buffer) {
   size_t total = 0;
   for (const std::string& name : set.files) {
     const int fd = open((set.dir + name).c_str(), O_RDONLY);
@@ -108,9 +120,36 @@ size_t ReadAllFiles(const GeneratedSet& set, std::vector<uint8_t>& buffer) {
   return total;
 }
 
-// The same reads into memory that was never touched before, as a store
-// is: what the pages themselves cost, for seeing where the time goes.
-size_t ReadIntoFreshMemory(const GeneratedSet& set, size_t bytes) {
+// The reference: each file read whole into a buffer of its own, kept.
+size_t ReadIntoKeptBuffers(const GeneratedSet& set, std::vector<std::unique_ptr<uint8_t[]>>& kept) {
+  size_t total = 0;
+  for (const std::string& name : set.files) {
+    const int fd = open((set.dir + name).c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+      const size_t size = size_t(st.st_size);
+      auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
+      size_t done = 0;
+      ssize_t got;
+      while (done < size && (got = read(fd, buffer.get() + done, size - done)) > 0) done += size_t(got);
+      total += done;
+      kept.push_back(std::move(buffer));
+    }
+    close(fd);
+  }
+  return total;
+}
+
+void GiveBack(std::vector<std::unique_ptr<uint8_t[]>>& kept) {
+  kept.clear();
+  kept.shrink_to_fit();
+  malloc_trim(0);
+}
+
+// The same reads one after another into one block of memory never touched
+// before.
+size_t ReadIntoFreshArena(const GeneratedSet& set, size_t bytes) {
   void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) return 0;
   uint8_t* at = static_cast<uint8_t*>(block);
@@ -137,21 +176,34 @@ bool PrepareMachine(const GeneratedSet& set) {
   return StoreHandle <= 255 && TopUpScratchBuffers();
 }
 
-void BM_LoadLargeSet(benchmark::State& state) {
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+enum class Reference { KeptBuffers, OneReusedBuffer };
+
+void BM_LoadLargeSet(benchmark::State& state, Reference reference) {
   const GeneratedSet& set = LargeSet();
   std::vector<uint8_t> buffer(1 << 20);
-  ReadAllFiles(set, buffer);
-  double loading = 0, reading = 0, fresh = 0;
-  size_t bytes = ReadAllFiles(set, buffer);
+  std::vector<std::unique_ptr<uint8_t[]>> kept;
+  kept.reserve(set.files.size());
+  size_t bytes = ReadIntoOneBuffer(set, buffer);
+  double loading = 0, reading = 0, arena = 0;
   for (auto _ : state) {
-    auto start = Clock::now();
-    bytes = ReadAllFiles(set, buffer);
-    benchmark::DoNotOptimize(bytes);
-    reading += std::chrono::duration<double>(Clock::now() - start).count();
-    start = Clock::now();
-    benchmark::DoNotOptimize(ReadIntoFreshMemory(set, bytes + 4096));
-    fresh += std::chrono::duration<double>(Clock::now() - start).count();
     state.PauseTiming();
+    auto start = Clock::now();
+    if (reference == Reference::KeptBuffers) {
+      bytes = ReadIntoKeptBuffers(set, kept);
+      reading += Seconds(start);
+      GiveBack(kept);
+      start = Clock::now();
+      benchmark::DoNotOptimize(ReadIntoFreshArena(set, bytes + 4096));
+      arena += Seconds(start);
+    } else {
+      bytes = ReadIntoOneBuffer(set, buffer);
+      reading += Seconds(start);
+    }
+    benchmark::DoNotOptimize(bytes);
     const bool ready = PrepareMachine(set);
     state.ResumeTiming();
     if (!ready) {
@@ -162,7 +214,7 @@ void BM_LoadLargeSet(benchmark::State& state) {
     int status = CountCelFiles();
     if (status == 0) status = CountingPass();
     if (status == 0) status = ParsePass();
-    const double t = std::chrono::duration<double>(Clock::now() - start).count();
+    const double t = Seconds(start);
     loading += t;
     state.SetIterationTime(t);
     if (status != 0 || CelCount != 2 * ObjectTotal + 1) {
@@ -173,12 +225,17 @@ void BM_LoadLargeSet(benchmark::State& state) {
   ConsoleCaptured(StdErr);
   ConsoleCapture(false);
   state.counters["ratio"] = loading / reading;
-  state.counters["ratio_fresh_memory"] = loading / fresh;
+  if (reference == Reference::KeptBuffers) state.counters["ratio_arena"] = loading / arena;
   state.counters["read_ms"] = reading * 1000 / double(state.iterations());
   state.counters["file_mb"] = double(bytes) / 1e6;
   ResetAll();
 }
-BENCHMARK(BM_LoadLargeSet)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadLargeSet, kept_buffers, Reference::KeptBuffers)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadLargeSet, one_reused_buffer, Reference::OneReusedBuffer)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

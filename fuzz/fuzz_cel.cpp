@@ -3,7 +3,7 @@
 // screen the set gets (8-bit, or true colour for a 32-bit cel) draws it.
 #include "display/display.h"
 #include "harness.h"
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
 #include "ui/ui.h"
 

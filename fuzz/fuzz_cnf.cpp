@@ -11,7 +11,7 @@
 #include "fkiss/fkiss_internal.h"
 #include "harness.h"
 #include "platform/fake/fake.h"
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The palette reader on one .KCF file, read twice so that the second copy
 // is merged after the first, then once more after a second palette file.
 #include "harness.h"
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include "display/display.h"
 #include "fkiss/fkiss.h"
 #include "harness.h"
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
 #include "support/test_support.h"
 

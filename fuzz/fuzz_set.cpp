@@ -9,7 +9,7 @@
 #include "harness.h"
 #include "platform/fake/fake.h"
 #include "setdata/setdata.h"
-#include "startup/startup.h"
+#include "startup/startup_internal.h"
 #include "ui/ui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include "display/display.h"
 #include "platform/console.h"
 #include "platform/fake/fake.h"
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
 #include "support/test_support.h"
 

@@ -83,10 +83,10 @@ void OpenPopup(int x1, int y1, int x2, int y2) {
     if (w > 1 && y2 > y1) DrawFramedBox(x1, y1, x2, y2, TextForeground, TextBackground);
     return;
   }
-  const int rows = 65000 / (w * PixelBytes());
+  const int rows = ScratchBufferBytes / (w * PixelBytes());
   int y = y1;
   bool emsRefused = false;
-  while (PopupBytes(int16_t(w), int16_t(y2 - y + 1)) > 65000) {
+  while (PopupBytes(int16_t(w), int16_t(y2 - y + 1)) > ScratchBufferBytes) {
     if (PopupBufferChunks < ScratchBufferCount - 1) {
       SaveRows(x1, y, x2, y + rows - 1, ScratchBuffers[PopupBufferChunks]);
       ++PopupBufferChunks;
@@ -110,7 +110,7 @@ void ClosePopup(int x1, int y1, int x2, int y2) {
   const int w = x2 - x1 + 1;
   HideCursor();
   if (w > 0 && y2 >= y1 && PopupBufferChunks > 0) {
-    const int rows = 65000 / (w * PixelBytes());
+    const int rows = ScratchBufferBytes / (w * PixelBytes());
     int y = y1;
     for (int k = 0; k <= PopupBufferChunks + PopupEmsChunks - 2; ++k) {
       const uint8_t* source = nullptr;

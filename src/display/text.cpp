@@ -5,10 +5,9 @@
 
 #include "display/display_internal.h"
 #include "platform/pc98.h"
+#include "setdata/setdata.h"
 
 namespace {
-
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // The standard Shift-JIS to JIS X 0208 rule; 0 for a trail byte outside
 // the Shift-JIS ranges.

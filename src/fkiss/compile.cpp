@@ -74,12 +74,10 @@ int32_t AddCelList(const std::vector<uint16_t>& cels) {
 
 void IndexCels() {
   Compiling.celsByName.clear();
-  if (!CelTable || (ModeFlags & ModeNoSharing) || !CelFileTable) return;
-  for (int j = 1; j < CelCount; ++j) {
-    uint16_t row = CelTable[j].fileEntry;
-    if (row < CelFileCount && int(row) < CelFileCapacity)
-      Compiling.celsByName[CelFileTable[row].name].push_back(uint16_t(j));
-  }
+  if (!CelTable || (ModeFlags & ModeNoSharing)) return;
+  for (int j = 1; j < CelCount; ++j)
+    if (const std::string* name = CelFileName(CelTable[j].fileEntry))
+      Compiling.celsByName[*name].push_back(uint16_t(j));
 }
 
 // The cels of object n, or of every cel line with that file name; an empty

@@ -73,8 +73,7 @@ std::string EventArgumentText(uint16_t code, int32_t argument) {
       if (argument <= 0 || argument >= CelCount) return "";
       const CelRecord& c = CelTable[argument];
       std::string text = " #" + std::to_string(ObjectNumberOf(c.object));
-      if (CelFileTable && c.fileEntry < CelFileCount && int(c.fileEntry) < CelFileCapacity)
-        text += " " + CelFileTable[c.fileEntry].name;
+      if (const std::string* name = CelFileName(c.fileEntry)) text += " " + *name;
       return text;
     }
     case EventIn: case EventOut: case EventStillIn: case EventStillOut:

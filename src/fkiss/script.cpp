@@ -4,16 +4,13 @@
 
 #include "fkiss/compiler.h"
 #include "platform/dos.h"
+#include "setdata/setdata.h"
 
 namespace {
 
 constexpr int LineLimit = 4095;
 constexpr size_t MaxStringChars = 1023;
 constexpr size_t MaxIdentifierChars = 63;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct Scanner {
   const std::string& text;

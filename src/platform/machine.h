@@ -29,16 +29,19 @@ void MachineStop();
 // interrupts. Never blocks. Cheap enough to call in every loop turn.
 void MachinePoll();
 
-// MachinePoll, and when nothing happened since the previous wait, sleeps
-// until something does: the next host event (input, the window), the next
-// deadline the program named with MachineWakeAfter (an armed FKiSS timer),
-// or the next moment a device needs the clock (a sound buffer playing out,
-// a picture still to be presented). An idle viewer thus wakes only when
-// there is something to do, at most about once a second otherwise. The
-// program's polling primitives call it (the pointer read and the key test),
-// so no loop of the program spins. In a scripted run this is instead where
-// the next script command is taken, and the clock is the script's: it never
-// sleeps.
+// Delivers what MachinePoll delivers, without looking at the picture (in
+// the middle of a turn it may be half drawn: a redraw lifts the cursor until
+// the loop puts it back), and when nothing happened since the previous
+// wait, shows the picture the turn drew and sleeps until something does:
+// the next host event (input, the window), the next deadline the program
+// named with MachineWakeAfter (an armed FKiSS timer), or the next moment a
+// device needs the clock (a sound buffer playing out, a picture still to be
+// presented). An idle viewer thus wakes only when there is something to do,
+// and otherwise about once a second (the longest sleep, after which a
+// Ctrl-C, which cannot wake it, is noticed). The program's polling
+// primitives call it (the pointer read and the key test), so no loop of the
+// program spins. In a scripted run this is instead where the next script
+// command is taken, and the clock is the script's: it never sleeps.
 void MachineWait();
 
 // The program's next deadline, in milliseconds from now (counted on the

@@ -11,10 +11,7 @@
 #include "platform/console.h"
 #include "platform/ems.h"
 #include "platform/dos.h"
-#include "setdata/readers.h"
-#include "setdata/setdata.h"
-#include "setdata/names.h"
-#include "setdata/messages.h"
+#include "setdata/setdata_internal.h"
 
 namespace {
 constexpr uint32_t PageBytes = 16384;
@@ -28,29 +25,23 @@ struct CelHeader {
   int16_t xOffset, yOffset;
 };
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-
-// 0; 1 after "Unsupported cel depth %d" (the cel is dropped); 2 after "Bad
-// Cel file". Bytes missing from a short file read as 0.
+// 0; ReadFailed after "Unsupported cel depth %d" (the cel is dropped);
+// ReadBadFormat after "Bad Cel file". Bytes missing from a short file read
+// as 0.
 int ReadHeader(DosFile* file, CelHeader& header) {
-  uint8_t bytes[32] = {};
-  if (DosRead(file, bytes, 4) == 4 && std::memcmp(bytes, "KiSS", 4) == 0) {
-    DosRead(file, bytes + 4, 1);
+  uint8_t bytes[KissHeaderBytes];
+  if (ReadKissHeader(file, bytes)) {
     // 33 is a mark some tools write for cels of 32 bits per pixel.
     if (bytes[4] != 32 && bytes[4] != 33) {
       ReportLineError("Bad Cel file");
-      return 2;
+      return ReadBadFormat;
     }
-    DosRead(file, bytes + 5, 27);
     header.bitsPerPixel = bytes[5];
     header.width = Le16(bytes + 8);
     header.height = Le16(bytes + 10);
     header.xOffset = int16_t(Le16(bytes + 12));
     header.yOffset = int16_t(Le16(bytes + 14));
   } else {
-    std::memset(bytes, 0, 4);
-    DosSeek(file, 0);
     DosRead(file, bytes, 4);
     header.bitsPerPixel = 4;
     header.width = Le16(bytes);
@@ -61,7 +52,7 @@ int ReadHeader(DosFile* file, CelHeader& header) {
     char message[48];
     std::snprintf(message, sizeof message, "Unsupported cel depth %d", int(header.bitsPerPixel));
     ReportLineError(message);
-    return 1;
+    return ReadFailed;
   }
   return 0;
 }
@@ -218,8 +209,8 @@ int ReadCelFile(int celIndex, const std::string& directory, const std::string& n
   DosFile* file = DosOpen(path, DosReadBinary);
   if (!file) {
     ConsolePrintf(StdErr, "'%s' Open error!\n", path.c_str());
-    LoadFlags |= 1;
-    return 1;
+    LoadFlags |= LoadCelMissing;
+    return ReadFailed;
   }
   CelHeader header{};
   if (int status = ReadHeader(file, header)) {
@@ -240,7 +231,7 @@ int ReadCelFile(int celIndex, const std::string& directory, const std::string& n
   if (pages > uint64_t(MostGrowPages) || EmsGrow(StoreHandle, int16_t(pages)) != EmsGrown) {
     ConsoleWrite(StdErr, "EMS not enough\n");
     DosClose(file);
-    return 32;
+    return ReadStoreFull;
   }
   StorePages = uint16_t(StorePages + pages);
   if (!CopyPixels(file, size) && size > 0) ReportLineError("Cel file too short");

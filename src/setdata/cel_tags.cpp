@@ -5,10 +5,7 @@
 #include <cstdlib>
 
 #include "fkiss/fkiss.h"
-#include "setdata/cnf_internal.h"
-#include "setdata/readers.h"
-#include "setdata/setdata.h"
-#include "setdata/names.h"
+#include "setdata/setdata_internal.h"
 
 namespace {
 
@@ -118,7 +115,7 @@ void HandleBorderNumbers(char* line) {
   for (;;) {
     while (IsBlank(static_cast<unsigned char>(line[pos])) || line[pos] == ',') ++pos;
     const unsigned char c = static_cast<unsigned char>(line[pos]);
-    if (count == 3 || !(IsDigit(c) || c == '-' || c == '+')) break;
+    if (count == 3 || !IsNumberChar(c)) break;
     numbers[count++] = ReadNumber(line, pos);
   }
   if (count == 2) ReportLineError("Bad border line");

@@ -8,14 +8,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/memory.h"
-#include "setdata/cnf_internal.h"
-#include "setdata/readers.h"
-#include "setdata/setdata.h"
-#include "setdata/names.h"
-
-int ObjectCapacity = 0;
-int CelCapacity = 0;
-int IndexCapacity = 0;
+#include "setdata/setdata_internal.h"
 
 namespace {
 
@@ -23,13 +16,13 @@ namespace {
 int CheckObjectNumber(int16_t number) {
   if (number < 0) {
     ReportLineError("Bad object number");
-    return 4;
+    return ReadOutOfRange;
   }
   if (number >= ObjectNumberLimit) {
     ReportLineError("Object Number Too Large");
-    return 4;
+    return ReadOutOfRange;
   }
-  return 0;
+  return ReadOk;
 }
 
 // One line of the counting pass; 0 or the pass's result code.
@@ -42,12 +35,12 @@ int CountLine(char* line, uint16_t* counters) {
       if (uint16_t(number) > MaxObjectNumber) MaxObjectNumber = uint16_t(number);
       if (++ObjectCount == MaxObjectSlots + 1) {
         ReportLineError("Too many Objects");
-        return 1;
+        return ReadFailed;
       }
     }
     if (++CelCount == MaxCelEntries + 1) {
       ReportLineError("Too many Cells");
-      return 2;
+      return ReadBadFormat;
     }
   } else if (line[0] == ';' && line[1] == '@' && !(ModeFlags & ModeFkiss)) {
     if (BeginsWithUpper(line + 2, "EVENTHANDLER")) ModeFlags |= ModeFkiss;
@@ -91,13 +84,13 @@ int HandleCelLine(char* line) {
   if (number >= IndexCapacity || CelCount >= CelCapacity) {
     // The file grew between the passes; the tables cannot take the line.
     ReportLineError("Too many Cells");
-    return 2;
+    return ReadBadFormat;
   }
   if (uint16_t(number) > MaxObjectNumber) MaxObjectNumber = uint16_t(number);
   if (ObjectIndex[number] == NoObject) {
     if (ObjectCount >= ObjectCapacity) {
       ReportLineError("Too many Objects");
-      return 1;
+      return ReadFailed;
     }
     ObjectIndex[number] = ObjectCount;
     ObjectTable[ObjectCount].fix = 0;
@@ -150,7 +143,7 @@ int HandleCelLine(char* line) {
   cel.cnfSets = sets;
 
   int status = ReadCelFile(CelCount, SetDirectory, name, palette);
-  if (status == 1) {
+  if (status == ReadFailed) {
     cel.sets = 0;
   } else if (status != 0) {
     return status;
@@ -166,7 +159,7 @@ int HandleCelLine(char* line) {
     if (bottom > object.height) object.height = uint16_t(bottom);
   }
   cel.line = uint32_t(CnfLine);
-  if (status == 0 && sets != 0) ++CelCount;
+  if (status == ReadOk && sets != 0) ++CelCount;
   return 0;
 }
 
@@ -183,7 +176,7 @@ int HandlePlayAreaLine(char* line) {
   while (line[pos] != '\0' && !IsDigit(static_cast<unsigned char>(line[pos]))) ++pos;
   if (line[pos] == '\0') {
     ReportLineError("Bad format");
-    return 1;
+    return ReadFailed;
   }
   SetHeight = uint16_t(ReadNumber(line, pos));
   return 0;
@@ -248,23 +241,7 @@ void ResetSetTables() {
   if (ObjectIndex)
     for (int i = 0; i < IndexCapacity; ++i) ObjectIndex[i] = NoObject;
   if (ObjectTable) std::memset(ObjectTable, 0, sizeof(ObjectRecord) * size_t(ObjectCapacity));
-  MaxObjectNumber = 0;
-  CelCount = ObjectCount = 1;
-  SetCount = 0;
-  // A used set without a set line in the next CNF starts from group 0, not
-  // from the group the previous CNF gave it.
-  std::memset(SetPalette, 0, sizeof SetPalette);
-  PaletteGroupCount = PaletteGroups;
-  PaletteFileCount = 0;
-  ColourCount = 0;
-  PaletteOverflow = 0;
-  ForgetFallbackPalette();
-  SetMask = 0;
-  BorderColour = 5;
-  BorderIsRgb = 0;
-  CkissCelCount = 0;
-  char playArea[] = "(448,320)";
-  HandlePlayAreaLine(playArea);
+  ResetCnfValues();
 }
 
 int CountCelFiles() {
@@ -282,7 +259,7 @@ int CountCelFiles() {
   CelFileTable = new (std::nothrow) CelFileEntry[files];
   if (!CelFileTable) {
     ConsoleWrite(StdErr, "Not enough memory\n");
-    return 1;
+    return ReadFailed;
   }
   CelFileCapacity = int(files);
   return 0;
@@ -295,7 +272,7 @@ int CountingPass() {
   auto* counters = static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * ObjectNumberLimit));
   if (!counters) {
     ConsoleWrite(StdErr, "Not enough memory\n");
-    return 1;
+    return ReadFailed;
   }
   std::memset(counters, 0, sizeof(uint16_t) * ObjectNumberLimit);
   CnfReader reader{};
@@ -303,7 +280,7 @@ int CountingPass() {
   if (!reader.file) {
     MemFree(counters);
     ConsolePrintf(StdErr, "Can't open %s\n", CnfPath().c_str());
-    return 1;
+    return ReadFailed;
   }
   int status = 0;
   while (status == 0 && NextCnfLine(reader)) status = CountLine(reader.line, counters);
@@ -311,7 +288,7 @@ int CountingPass() {
   MemFree(counters);
   if (status != 0) return status;
 
-  if (AllocateSetTables() != 0) return 1;
+  if (AllocateSetTables() != 0) return ReadFailed;
   if (ModeFlags & ModeFkissDisabled) ModeFlags &= uint16_t(~ModeFkiss);
   if (ModeFlags & ModeFkiss) FkissInit();
   else ForgetLevels();
@@ -321,14 +298,14 @@ int CountingPass() {
 
 int ParsePass() {
   // The readers need scratch buffer 0; everything else stays free for them.
-  if (ScratchBufferCount == 0 && !TopUpScratchBuffers()) return 1;
+  if (ScratchBufferCount == 0 && !TopUpScratchBuffers()) return ReadFailed;
   ReleaseScratchBuffers(MaxScratchBuffers);
   CnfReader reader{};
   reader.reportLong = true;
   reader.file = DosOpen(CnfPath(), DosReadText);
   if (!reader.file) {
     ConsolePrintf(StdErr, "Can't open %s\n", CnfPath().c_str());
-    return 1;
+    return ReadFailed;
   }
   LoadFlags = 0;
   CnfLine = 0;
@@ -338,7 +315,7 @@ int ParsePass() {
     while (status == 0 && NextCnfLine(reader)) status = HandleLine(reader);
   } else {
     ConsoleWrite(StdErr, "Not enough memory\n");
-    status = 1;
+    status = ReadFailed;
   }
   if ((ModeFlags & ModeFkiss) && status == 0) {
     DosSeek(reader.file, 0);
@@ -347,7 +324,8 @@ int ParsePass() {
   DosClose(reader.file);
   // A pass cut short by the store is read again or fails as a whole: its
   // last line stays "EMS not enough".
-  if ((LoadFlags & 1) && status != 32) ConsoleWrite(StdErr, "\aIgnoring the unloaded cells.\n");
+  if ((LoadFlags & LoadCelMissing) && status != ReadStoreFull)
+    ConsoleWrite(StdErr, "\aIgnoring the unloaded cells.\n");
   if (ObjectTable) {
     FillUnplacedSets();
     TakeInitialPositions();

@@ -3,15 +3,7 @@
 // may stand ends the line, which is how comments disappear.
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "setdata/cnf_internal.h"
-#include "setdata/readers.h"
-#include "setdata/setdata.h"
-
-bool IsBlank(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+#include "setdata/setdata_internal.h"
 
 void SkipBlanks(char* line, int& pos) {
   while (IsBlank(static_cast<unsigned char>(line[pos]))) ++pos;
@@ -19,8 +11,6 @@ void SkipBlanks(char* line, int& pos) {
 }
 
 namespace {
-bool IsNumberChar(unsigned char c) { return IsDigit(c) || c == '-' || c == '+'; }
-
 // Printable ASCII and half-width katakana. A ";" is never part of a DOS
 // file name, so it ends the name and lets a comment follow it directly.
 bool IsTokenChar(unsigned char c) {

@@ -4,13 +4,9 @@
 #include "display/display.h"
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "setdata/cnf_internal.h"
-#include "setdata/readers.h"
-#include "setdata/setdata.h"
+#include "setdata/setdata_internal.h"
 
 namespace {
-bool IsNumberStart(unsigned char c) { return IsDigit(c) || c == '-' || c == '+'; }
-
 void PlaceObject(int object, int set, int16_t x, int16_t y) {
   uint16_t slot = ObjectIndex[object];
   if (slot == NoObject || slot >= ObjectCount) return;
@@ -50,12 +46,12 @@ int ReadSetBlock(CnfReader& reader, int set) {
   for (;;) {
     unsigned char c = static_cast<unsigned char>(line[pos]);
     bool placing = object <= MaxObjectNumber && ObjectIndex != nullptr;
-    if (placing && IsNumberStart(c)) {
+    if (placing && IsNumberChar(c)) {
       int16_t x = ReadNumber(line, pos);
       SkipBlanks(line, pos);
       if (line[pos] != ',') {
         ReportLineError("',' expected");
-        return 1;
+        return ReadFailed;
       }
       ++pos;
       SkipBlanks(line, pos);
@@ -70,7 +66,7 @@ int ReadSetBlock(CnfReader& reader, int set) {
       ++object;
     } else if (placing && c != '\n' && c != '\0') {
       ReportLineError("'*' or digit expected");
-      return 2;
+      return ReadBadFormat;
     } else if (!ContinueBlock(reader, pos)) {
       return 0;
     }
@@ -81,9 +77,9 @@ int HandleSetLine(CnfReader& reader) {
   while (reader.line[0] == '$') {
     if (SetCount >= MaxSets) {
       ReportLineError("Too many sets");
-      return 1;
+      return ReadFailed;
     }
-    if (ReadSetBlock(reader, SetCount) != 0) return 2;
+    if (ReadSetBlock(reader, SetCount) != 0) return ReadBadFormat;
     ++SetCount;
     // A following set line is taken here; any other line that ended the
     // block goes back to the parse loop and is handled as a line of its own.

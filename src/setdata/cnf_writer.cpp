@@ -14,19 +14,14 @@
 // temporary name is never written through), a CNF that is a link is saved
 // into the file it points to and stays a link, and a CNF the user may not
 // write is not saved at all.
-#include "setdata/cnf_writer.h"
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "setdata/cnf_internal.h"
-#include "setdata/readers.h"
-#include "setdata/setdata.h"
-
-long CnfWriteFailAfter = -1;
+#include "setdata/setdata_internal.h"
+#include "startup/startup.h"
 
 namespace {
 
@@ -51,18 +46,13 @@ bool ReadWholeLine(DosFile* file, std::string& line) {
   }
 }
 
-bool IsBlankByte(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // A continuation line of an old set block: a blank first, then an entry.
 bool IsOldBlockContinuation(const std::string& line) {
-  if (line.empty() || !IsBlankByte(static_cast<unsigned char>(line[0]))) return false;
+  if (line.empty() || !IsBlank(static_cast<unsigned char>(line[0]))) return false;
   size_t i = 0;
-  while (i < line.size() && IsBlankByte(static_cast<unsigned char>(line[i]))) ++i;
+  while (i < line.size() && IsBlank(static_cast<unsigned char>(line[i]))) ++i;
   if (i == line.size()) return false;
-  char c = line[i];
-  return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '*';
+  return IsNumberChar(line[i]) || line[i] == '*';
 }
 
 std::string Entry(int object, int set, int originX, int originY) {
@@ -132,23 +122,12 @@ bool ComposeCnf(const std::string& path, int originX, int originY, std::string& 
   return ok;
 }
 
-// Writes through the failure control, so that a test can stop the disk.
-bool Put(DosFile* file, const char* data, size_t count) {
-  if (CnfWriteFailAfter >= 0 && long(count) > CnfWriteFailAfter) {
-    DosWrite(file, data, size_t(CnfWriteFailAfter));
-    CnfWriteFailAfter = 0;
-    return false;
-  }
-  if (CnfWriteFailAfter >= 0) CnfWriteFailAfter -= long(count);
-  return DosWrite(file, data, count) == count;
-}
-
 // The new file gets the permission bits of the one it replaces.
 bool WriteStaged(const std::string& target, const std::string& contents, int mode,
                  DosStagedFile& staged) {
   DosFile* file = DosCreateStaged(target, mode, staged);
   if (!file) return false;
-  bool ok = Put(file, contents.data(), contents.size());
+  bool ok = DosWrite(file, contents.data(), contents.size()) == contents.size();
   ok = DosCommit(file) && ok && !DosFailed(file);
   DosClose(file);
   return ok;

@@ -1,4 +1,4 @@
-#include "setdata/messages.h"
+#include "setdata/setdata_internal.h"
 
 #include <cstring>
 
@@ -74,3 +74,9 @@ const UsageRow UsageTable[] = {
     {" -h,--help\t このメッセージ", nullptr},
 };
 const int UsageRowCount = sizeof UsageTable / sizeof UsageTable[0];
+
+const char* UsageLine(int row) {
+  if (row < 0 || row >= UsageRowCount) return nullptr;
+  if (!JapaneseMessages()) return UsageTable[row].english;
+  return UsageTable[row].japanese ? Sjis(UsageTable[row].japanese) : nullptr;
+}

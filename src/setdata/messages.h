@@ -14,19 +14,14 @@ enum MessageId {
   MessageCount
 };
 
-// True when the messages are Japanese: the first of LC_ALL, LC_MESSAGES and
-// LANG that is set and not empty begins with "ja".
-bool JapaneseMessages();
-
 // The message in the user's language, in the program's own encoding
-// (Shift-JIS for the Japanese texts).
+// (Shift-JIS for the Japanese texts): the archive and command messages, the
+// cel reader, the object information.
 const char* Message(MessageId id);
 
-// The usage text's option lines: in Japanese the lines it always had, with
-// lines for the options added since; in English one for every option.
-struct UsageRow {
-  const char* japanese;   // UTF-8
-  const char* english;
-};
-extern const UsageRow UsageTable[];
+// The option lines of the usage text the options print: in Japanese the
+// lines it always had, with lines for the options added since; in English
+// one for every option. Line `row` in the user's language and the program's
+// encoding, or nullptr when that language has no such line.
 extern const int UsageRowCount;
+const char* UsageLine(int row);

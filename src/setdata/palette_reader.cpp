@@ -10,8 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "setdata/readers.h"
-#include "setdata/setdata.h"
+#include "setdata/setdata_internal.h"
 
 namespace {
 struct PaletteHeader {
@@ -28,27 +27,20 @@ const uint8_t FallbackColours[16][3] = {
     {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 };
 
-bool FallbackInstalled = false;
-
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-// 0, or 2 after "Bad Palette File".
+// 0, or ReadBadFormat after "Bad Palette File".
 int ReadHeader(DosFile* file, PaletteHeader& header) {
-  uint8_t bytes[32] = {};
-  if (DosRead(file, bytes, 4) == 4 && std::memcmp(bytes, "KiSS", 4) == 0) {
-    DosRead(file, bytes + 4, 1);
+  uint8_t bytes[KissHeaderBytes];
+  if (ReadKissHeader(file, bytes)) {
     if (bytes[4] != 16) {
       ReportLineError("Bad Palette File");
-      return 2;
+      return ReadBadFormat;
     }
-    DosRead(file, bytes + 5, 27);
     header.bitsPerColour = bytes[5];
     header.colours = Le16(bytes + 8);
     header.groups = Le16(bytes + 10);
   } else {
     // Headerless: 16 colours of 12 bits in 10 groups (a file of 512 bytes
     // holds 16 groups, of which these are the first 10).
-    DosSeek(file, 0);
     header = {12, 16, 10};
   }
   return 0;
@@ -123,9 +115,6 @@ void MergeNewestFile() {
 }
 }  // namespace
 
-PaletteFileRow PaletteFileTable[MaxPaletteFiles];
-uint8_t PaletteOverflow = 0;
-
 void InstallFallbackPalette() {
   PaletteFileRow& row = PaletteFileTable[0];
   std::memset(row.colours, 0, sizeof row.colours);
@@ -154,12 +143,12 @@ int ReadPaletteFile(const std::string& path) {
   }
   if (PaletteFileCount >= MaxPaletteFiles) {
     ReportLineError("Too many palette files");
-    return 3;
+    return ReadTooManyPalettes;
   }
   DosFile* file = DosOpen(path, DosReadBinary);
   if (!file) {
     ConsolePrintf(StdErr, "Can't open %s\n", path.c_str());
-    return 1;
+    return ReadFailed;
   }
   PaletteHeader header{};
   if (int status = ReadHeader(file, header)) {

@@ -1,68 +1,71 @@
-// The set data model's state, and the scratch buffers.
-#include "setdata/setdata.h"
-
+// The set data model's state, its start values, and the scratch buffers.
+// Every mutable global of the set data is defined here, and
+// ResetSetDataState is the one place that gives each its start value.
 #include <cstring>
 
 #include "platform/console.h"
 #include "platform/memory.h"
+#include "setdata/setdata_internal.h"
 
-ObjectRecord* ObjectTable = nullptr;
-CelRecord* CelTable = nullptr;
-uint16_t* ObjectIndex = nullptr;
-CelFileEntry* CelFileTable = nullptr;
-int CelFileCapacity = 0;
+namespace {
+// What a CNF without a play-area or border line gets.
+constexpr uint16_t DefaultSetWidth = 448;
+constexpr uint16_t DefaultSetHeight = 320;
+constexpr int16_t DefaultBorderColour = 5;
+}  // namespace
+
+ObjectRecord* ObjectTable;
+CelRecord* CelTable;
+uint16_t* ObjectIndex;
+CelFileEntry* CelFileTable;
+int CelFileCapacity;
+int ObjectCapacity;
+int CelCapacity;
+int IndexCapacity;
 
 uint8_t PaletteTable[PaletteGroups][256][3];
 uint16_t PaletteBase[MaxPaletteFiles];
-uint16_t PaletteFileCount = 0;
-int16_t ColourCount = 0;
-int16_t PaletteGroupCount = PaletteGroups;
+uint16_t PaletteFileCount;
+int16_t ColourCount;
+int16_t PaletteGroupCount;
+PaletteFileRow PaletteFileTable[MaxPaletteFiles];
+uint8_t PaletteOverflow;
+bool FallbackInstalled;
 
-uint16_t SetMask = 0;
-uint8_t CurrentSet = 0;
+uint16_t SetMask;
+uint8_t CurrentSet;
 uint8_t SetPalette[MaxSets];
-int16_t SetCount = 0;
-uint16_t SetWidth = 448;
-uint16_t SetHeight = 320;
-int16_t BorderColour = 5;
-uint8_t BorderRgb[3] = {0, 0, 0};
-uint8_t BorderIsRgb = 0;
-ScreenPoint ViewOrigin = {0, 0};
-ScreenPoint ViewEnd = {0, 0};
+int16_t SetCount;
+uint16_t SetWidth;
+uint16_t SetHeight;
+int16_t BorderColour;
+uint8_t BorderRgb[3];
+uint8_t BorderIsRgb;
+ScreenPoint ViewOrigin;
+ScreenPoint ViewEnd;
 
-uint16_t ObjectCount = 1;
-int32_t CelCount = 1;
-uint16_t MaxObjectNumber = 0;
-uint16_t CelFileCount = 0;
-uint16_t LoadFlags = 0;
-uint16_t CkissCelCount = 0;
-int32_t CnfLine = 0;
+uint16_t ObjectCount;
+int32_t CelCount;
+uint16_t MaxObjectNumber;
+uint16_t CelFileCount;
+uint16_t LoadFlags;
+uint16_t CkissCelCount;
+int32_t CnfLine;
 uint32_t TagUseCount[128];
 
-uint16_t StoreHandle = 0;
-uint16_t StorePages = 0;
-StorePosition StoreCursor = {0, 0};
+uint16_t StoreHandle;
+uint16_t StorePages;
+StorePosition StoreCursor;
 
 uint8_t* ScratchBuffers[MaxScratchBuffers];
-int ScratchBufferCount = 0;
+int ScratchBufferCount;
 
 std::string SetDirectory;
 std::string CnfName;
 std::string CnfDirectory;
 std::string WorkDirectory;
 
-int16_t DisplayMode = -1;
-uint8_t ArchiverIndex = 255;
-bool ArchiveMode = false;
-std::string ArchiveNames;
-std::string ArchiverOptions;
-int NestedArchiveLimit = DefaultNestedArchiveLimit;
-int UnpackLimitMb = DefaultUnpackLimitMb;
-std::string EditorCommand;
-std::string PcmPlayer;
-uint8_t WssSetting = 255;
-
-uint16_t ModeFlags = InitialModeFlags;
+uint16_t ModeFlags;
 
 bool TopUpScratchBuffers() {
   while (ScratchBufferCount < MaxScratchBuffers) {
@@ -103,37 +106,50 @@ void FreeSetTables() {
   ObjectIndex = nullptr;
 }
 
-void ResetSetData() {
-  FreeSetTables();
-  delete[] CelFileTable;
-  CelFileTable = nullptr;
-  CelFileCapacity = 0;
-  ReleaseAllScratchBuffers();
-  std::memset(PaletteTable, 0, sizeof PaletteTable);
-  std::memset(PaletteBase, 0, sizeof PaletteBase);
+const std::string* CelFileName(uint16_t fileEntry) {
+  if (!CelFileTable || fileEntry >= CelFileCount || int(fileEntry) >= CelFileCapacity)
+    return nullptr;
+  return &CelFileTable[fileEntry].name;
+}
+
+void ResetCnfValues() {
+  MaxObjectNumber = 0;
+  CelCount = ObjectCount = 1;
+  SetCount = 0;
+  // A used set without a set line in the next CNF starts from group 0, not
+  // from the group the previous CNF gave it.
   std::memset(SetPalette, 0, sizeof SetPalette);
+  PaletteGroupCount = PaletteGroups;
   PaletteFileCount = 0;
   ColourCount = 0;
-  PaletteGroupCount = PaletteGroups;
   PaletteOverflow = 0;
   ForgetFallbackPalette();
   SetMask = 0;
-  CurrentSet = 0;
-  SetCount = 0;
-  SetWidth = 448;
-  SetHeight = 320;
-  BorderColour = 5;
-  std::memset(BorderRgb, 0, sizeof BorderRgb);
+  BorderColour = DefaultBorderColour;
   BorderIsRgb = 0;
+  CkissCelCount = 0;
+  SetWidth = DefaultSetWidth;
+  SetHeight = DefaultSetHeight;
+}
+
+void ResetSetDataState() {
+  FreeSetTables();
+  ObjectCapacity = CelCapacity = IndexCapacity = 0;
+  delete[] CelFileTable;
+  CelFileTable = nullptr;
+  CelFileCapacity = 0;
+  CelFileCount = 0;
+  ReleaseAllScratchBuffers();
+  ResetCnfValues();
+  std::memset(PaletteTable, 0, sizeof PaletteTable);
+  std::memset(PaletteBase, 0, sizeof PaletteBase);
+  std::memset(PaletteFileTable, 0, sizeof PaletteFileTable);
+  CurrentSet = 0;
+  std::memset(BorderRgb, 0, sizeof BorderRgb);
   std::memset(TagUseCount, 0, sizeof TagUseCount);
   ViewOrigin = {0, 0};
   ViewEnd = {0, 0};
-  ObjectCount = 1;
-  CelCount = 1;
-  MaxObjectNumber = 0;
-  CelFileCount = 0;
   LoadFlags = 0;
-  CkissCelCount = 0;
   CnfLine = 0;
   StoreHandle = 0;
   StorePages = 0;
@@ -142,15 +158,5 @@ void ResetSetData() {
   CnfName.clear();
   CnfDirectory.clear();
   WorkDirectory.clear();
-  DisplayMode = -1;
-  ArchiverIndex = 255;
-  ArchiveMode = false;
-  ArchiveNames.clear();
-  ArchiverOptions.clear();
-  NestedArchiveLimit = DefaultNestedArchiveLimit;
-  UnpackLimitMb = DefaultUnpackLimitMb;
-  EditorCommand.clear();
-  PcmPlayer.clear();
-  WssSetting = 255;
   ModeFlags = InitialModeFlags;
 }

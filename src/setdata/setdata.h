@@ -1,11 +1,18 @@
 // The set data model: the global tables of a doll set that every subsystem
-// reads and several write. One header declares the state, setdata.cpp owns
-// it; ResetSetData() puts all of it back to the values at program start.
+// reads and several write, and the operations of the set's files that the
+// others call. This is all the set data offers the other subsystems;
+// setdata_internal.h holds what its own files share. setdata.cpp owns the
+// state; ResetSetDataState() gives all of it its start value.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "setdata/messages.h"
+#include "setdata/names.h"
+
 // ---------------------------------------------------------------- objects
+// Positions change by dragging (ui), FKiSS moves and the view's layout
+// (ui, display); the compositors and picking read the extents.
 struct ObjectRecord {
   int16_t x[10];       // position in sets 0 to 9 (CNF or scene coordinates)
   int16_t y[10];
@@ -18,10 +25,11 @@ struct ObjectRecord {
   int16_t initialY[10];
 };
 
-// A fix value this large holds the object for good.
+// A fix value this large holds the object for good (dragging, FKiSS setfix).
 constexpr int16_t MaxFix = 32767;
 
 // ------------------------------------------------------------------- cels
+// Drawn by the compositors, picked by the ui, mapped and moved by FKiSS.
 struct CelRecord {
   uint16_t storeOffset;   // offset of the first pixel byte in its store page
   uint16_t storePage;
@@ -34,68 +42,48 @@ struct CelRecord {
   uint8_t bitsPerPixel;   // 4, 8 or 32
   uint8_t palette;        // palette-file number from the cel line
   uint32_t line;          // CNF line that defined the cel
-  uint16_t fileEntry;     // CelFileTable row
+  uint16_t fileEntry;     // the row of its file among the cel files read
   uint16_t cnfSets;       // the set mask the cel line wrote; never changed after loading
   uint8_t transparency;   // 0 opaque to 255 invisible
   uint8_t ghost;          // 1: clicks go through the cel
 };
 
-struct CelFileEntry {
-  std::string name;       // as written on the cel line, upper-cased
-  uint8_t bitsPerPixel;
-  uint16_t storePage;
-  uint16_t storeOffset;
-  int16_t xOffset;
-  int16_t yOffset;
-  uint16_t width;
-  uint16_t height;
-};
-
-constexpr int ObjectNumberLimit = 32500;
-constexpr int MaxObjectSlots = ObjectNumberLimit + 1;   // slot 0 included
-constexpr int MaxCelEntries = 65536;                    // entry 0 included
+// Bounds of the tables for the display, ui and FKiSS.
 constexpr int MaxSets = 10;
 constexpr int MaxPaletteFiles = 256;
-constexpr int MaxColours = 256;
 constexpr int PaletteGroups = 10;
-constexpr uint16_t NoObject = 0xFFFF;
+constexpr int MaxCelEntries = 65536;   // entry 0 included; the compositors size their notes by it
+constexpr uint16_t NoObject = 0xFFFF;   // an ObjectIndex entry no cel line uses
 
 extern ObjectRecord* ObjectTable;   // ObjectCount records; slot 0 is the ControlPanel
 extern CelRecord* CelTable;         // CelCount records; entry 0 is the panel's cel
 extern uint16_t* ObjectIndex;       // MaxObjectNumber + 1 entries: object number -> slot
-extern CelFileEntry* CelFileTable;  // CelFileCapacity rows, CelFileCount filled
-extern int CelFileCapacity;
+// The name (upper-cased, as on the cel line) of the file behind a cel's
+// fileEntry, for FKiSS's cel names and its messages; nullptr where no row of
+// shared files records it.
+const std::string* CelFileName(uint16_t fileEntry);
 
 // --------------------------------------------------------------- palettes
+// Read by the screen palettes, the true-colour screen, the panel and FKiSS.
 // PaletteTable[g][i][c]: group g, colour i, component c (red, green, blue).
 extern uint8_t PaletteTable[PaletteGroups][256][3];
 extern uint16_t PaletteBase[MaxPaletteFiles];
 extern uint16_t PaletteFileCount;
 extern int16_t ColourCount;
 extern int16_t PaletteGroupCount;
-
-// Every palette file's own colours, file k being palette number k on cel
-// lines, converted as for PaletteTable. Groups at or above groupCount hold
-// copies of group 0; colours at or above colourCount are black.
-struct PaletteFileRow {
-  uint16_t colourCount;   // colours per group, 1 to 256
-  uint8_t groupCount;     // groups read, 1 to 10
-  uint8_t merged;         // 1 when the colours are in PaletteTable
-  uint8_t colours[PaletteGroups][256][3];
-};
-extern PaletteFileRow PaletteFileTable[MaxPaletteFiles];
 // 1 once a file did not fit the 256 merged colours: it and every later
-// file have PaletteBase 0 and are not merged.
+// file have PaletteBase 0 and are not merged (the set goes to true colour).
 extern uint8_t PaletteOverflow;
-// The parse pass starts with sixteen built-in colours as palette 0, for
-// sets that name no palette file; the first file named replaces them.
-void InstallFallbackPalette();
+// True while the sixteen built-in colours stand for a set that names no
+// palette file (the true-colour compositor colours such cels by them).
 bool FallbackPaletteInUse();
-void ForgetFallbackPalette();
-// Red, green, blue of index v of file k in group g (group 0 for g >= 10).
+// Red, green, blue of index v of file k in group g (group 0 for g >= 10),
+// for the true-colour compositor.
 const uint8_t* KcfColour(int file, int group, int index);
 
 // ---------------------------------------------------------- sets and view
+// The panel and the main loop pick sets; the display lays the view out;
+// FKiSS and dragging keep objects inside the play area.
 extern uint16_t SetMask;
 extern uint8_t CurrentSet;
 extern uint8_t SetPalette[MaxSets];
@@ -111,28 +99,24 @@ struct ScreenPoint { int16_t x, y; };
 extern ScreenPoint ViewOrigin;      // play area's top-left pixel on screen
 extern ScreenPoint ViewEnd;         // play area's bottom-right pixel on screen
 
-// ------------------------------------------------------ counters, limits
+// --------------------------------------------------------------- counters
+// Walked by the compositors, picking and FKiSS; reported at exit.
 extern uint16_t ObjectCount;
-extern int32_t CelCount;          // up to MaxCelEntries
+extern int32_t CelCount;
 extern uint16_t MaxObjectNumber;
-extern uint16_t CelFileCount;
-extern uint16_t LoadFlags;          // bit 0: a cel file could not be opened
 extern uint16_t CkissCelCount;      // cel files of 32 bits per pixel read into the store
-extern int32_t CnfLine;
-// Uses of the cel-line tags by letter ('T', 'G', 'U', 'X', 'Y'; '!' for
-// group tokens and continuation lines, '%' for tags of later kinds).
-extern uint32_t TagUseCount[128];
 
 // ------------------------------------------------------------- cel store
+// Opened by the main sequence; the display reads cels out of it; a child
+// program may need it freed.
 extern uint16_t StoreHandle;
 extern uint16_t StorePages;
-struct StorePosition { uint16_t page, offset; };
-extern StorePosition StoreCursor;
 
 // ------------------------------------------------------ scratch buffers
+// The compositor draws and the pop-ups save the screen into these blocks;
+// a child program or a mode change gives them back and tops them up after.
 constexpr int ScratchBufferBytes = 65000;
-constexpr int MaxScratchBuffers = 10;
-extern uint8_t* ScratchBuffers[MaxScratchBuffers];
+extern uint8_t* ScratchBuffers[];
 extern int ScratchBufferCount;
 // Allocates blocks until there are ten or one fails; with none at all prints
 // "Failed in allocating a buffer\a\n" and returns false.
@@ -150,22 +134,6 @@ extern std::string CnfDirectory;
 extern std::string WorkDirectory;
 // The CNF in use: CnfName in CnfDirectory, or else in SetDirectory.
 std::string CnfPath();
-
-// ------------------------------------------------- options for others
-extern int16_t DisplayMode;          // -1 automatic, else 0 to 2, later a mode word
-extern uint8_t ArchiverIndex;        // 0 to 2, 255 = search
-extern bool ArchiveMode;
-extern std::string ArchiveNames;     // the archives the set came from, for the title
-extern std::string ArchiverOptions;  // empty = the archiver's default
-// What unpacking may cost at most: archives found inside the archives, and
-// the megabytes written into the work directory in all.
-constexpr int DefaultNestedArchiveLimit = 256;
-constexpr int DefaultUnpackLimitMb = 1024;
-extern int NestedArchiveLimit;
-extern int UnpackLimitMb;
-extern std::string EditorCommand;
-extern std::string PcmPlayer;
-extern uint8_t WssSetting;
 
 // ------------------------------------------------------------ ModeFlags
 extern uint16_t ModeFlags;
@@ -186,7 +154,42 @@ enum : uint16_t {
 };
 constexpr uint16_t InitialModeFlags = 0x0408;
 
-// Everything above back to its start-up value, tables freed.
-void ResetSetData();
-// Frees ObjectTable, CelTable and ObjectIndex (before another CNF, at exit).
-void FreeSetTables();
+// ---------------------------------------------------------------- the files
+// What the readers return: 0, or the code of the first fault, which its
+// message has named.
+enum ReadStatus : int {
+  ReadOk = 0,
+  ReadFailed = 1,            // a file cannot be opened, no memory, too many objects or
+                             // sets, a play area without its height, a set entry without ","
+  ReadBadFormat = 2,         // not a cel or palette file, too many cels, a set entry that
+                             // is neither a position nor "*"
+  ReadTooManyPalettes = 3,
+  ReadOutOfRange = 4,        // an object number below 0 or of 32500 and more
+  ReadStoreFull = 32,        // the cel store cannot grow: restart it and read again
+};
+
+// The main sequence loads the set: CountCelFiles, CountingPass, then with
+// the scratch buffers ParsePass. Loading another CNF (the menu) repeats the
+// two passes after FreeSetTables, and RestartStore when the store is full.
+int CountCelFiles();             // ReadOk, or ReadFailed after "Not enough memory\n"
+int CountingPass();              // ReadOk; ReadFailed, ReadBadFormat, ReadOutOfRange
+int ParsePass();                 // ReadOk, or the first failing line's status
+int RestartStore();              // 0; 1 no new store handle
+void FreeSetTables();            // ObjectTable, CelTable, ObjectIndex (another CNF, exit)
+// The menu's undo: set `set` as the CNF holds it. 0; 1 when it cannot be read.
+int RevertSet(int set);
+// Saving (the menu, the unsaved-work question): 0, or 1 after "Error in
+// writing cnf file".
+int WriteCnf(int originX, int originY);
+// Where the text of a cel line's comment begins once its tags are passed
+// over (the object information shows only the text).
+const char* CelCommentText(const char* comment);
+
+// Every table, counter and path at its start value, tables freed: the main
+// sequence before it reads the command line, and the tests.
+void ResetSetDataState();
+
+// Little-endian numbers, as every file the program reads holds them (cels,
+// palettes, archive headers, WAV sounds).
+inline uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t Le32(const uint8_t* p) { return uint32_t(Le16(p)) | uint32_t(Le16(p + 2)) << 16; }

@@ -14,17 +14,13 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "setdata/names.h"
 #include "setdata/setdata.h"
-#include "startup/startup.h"
+#include "startup/startup_internal.h"
 
 namespace {
 
 // Archives beyond this are walked only this far; doll sets are far smaller.
 constexpr size_t MostArchiveBytes = size_t(64) << 20;
-
-uint32_t Le16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
 
 bool IsMethod(const uint8_t* p) {
   return p[0] == '-' && p[1] == 'l' && (p[2] == 'h' || p[2] == 'z') && p[4] == '-';

@@ -3,9 +3,9 @@
 #include "display/display.h"
 #include "fkiss/fkiss.h"
 #include "platform/console.h"
-#include "setdata/readers.h"
 #include "setdata/setdata.h"
-#include "startup/startup.h"
+#include "sound/sound.h"
+#include "startup/startup_internal.h"
 #include "ui/ui.h"
 
 namespace {
@@ -82,7 +82,6 @@ int RunFromStopKey() {
 
 void BeginSequence() {
   ConsoleWrite(StdOut, "Pupaloo " PUPALO_VERSION " - KiSS paper-doll viewer\n");
-  DisplayMode = -1;
   ModeFlags = InitialModeFlags;
 }
 
@@ -95,9 +94,17 @@ int RunAndUnhook() {
 }
 }  // namespace
 
-int MainSequence(int argc, char** argv) {
+void ResetAllState() {
+  ResetStartupState();
+  ResetSetDataState();
   ResetDisplayState();
   ResetFkissState();
+  ResetSoundState();
+  // the lead links the others at merge
+}
+
+int MainSequence(int argc, char** argv) {
+  ResetAllState();
   BeginSequence();
   if (!ReadCommandLine(argc, argv)) return StopStatus;
   if (CnfName.empty()) {

@@ -6,6 +6,7 @@
 
 #include "display/display.h"
 #include "platform/machine.h"
+#include "setdata/setdata.h"
 #include "ui/ui.h"
 
 namespace {
@@ -15,8 +16,6 @@ struct AgreementRecord {
   bool run;
 };
 std::vector<AgreementRecord> AgreementTable;
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // The whole command line is shown, in rows as wide as the screen allows,
 // so that nothing of what would run is hidden; a Shift-JIS character is

@@ -20,8 +20,6 @@ constexpr int DefaultColumns = 40;
 constexpr int KeyEsc = 27, KeyDown = 10, KeyUp = 11, PageDownCode = 1, PageUpCode = 2;
 constexpr int HeldRollUp = 1, HeldRollDown = 2, HeldShift = 3;
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 bool StorePiece(const std::string& piece, char** pieces, int count) {
   char* copy = static_cast<char*>(MemAlloc(piece.size() + 1));
   if (!copy) {
@@ -138,7 +136,7 @@ void ShowDocument(const DocumentText& doc, int columns, int rows) {
   int h = rows * 16 + 4;
   // The free store pages count as room too, in 64 KB chunks.
   PopupEmsAvailable = uint8_t(std::clamp(EmsFreePages() / 4, 0, 255));
-  const int32_t room = (int32_t(ScratchBufferCount) + PopupEmsAvailable) * 65000;
+  const int32_t room = (int32_t(ScratchBufferCount) + PopupEmsAvailable) * ScratchBufferBytes;
   while (h > 20 && PopupBytes(int16_t(w), int16_t(h)) >= room) h -= 16;
 
   BeforeModalWindow();

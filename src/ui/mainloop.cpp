@@ -27,7 +27,6 @@ void PlaceAxis(uint16_t screen, uint16_t set, int16_t& origin, int16_t& end, Scr
   }
 }
 
-bool IsDigit(uint16_t command) { return command >= '0' && command <= '9'; }
 bool IsWheel(uint16_t command) { return command == WheelUpCode || command == WheelDownCode; }
 
 // A notch of the wheel scrolls a set larger than the screen by one step;
@@ -147,7 +146,9 @@ uint16_t Dispatch(uint16_t command, int16_t x, int16_t y, bool& broken) {
     case 8: ChangeScreenMode(StartupDisplayMode); break;
     case 9: NextRightButtonMode(); break;
     case 26: Revert(); break;
-    case 32: RunSetCommand(SetDirectory, "panic.bat", 0, 1, 1); break;
+    case 32:
+      RunSetCommand(SetDirectory, "panic.bat", TextScreen, ChangeToDirectory, ShowErrorBox);
+      break;
     case '/': TogglePanel(); break;
     case 'E':
     case 'e': RunEditor(); break;
@@ -268,6 +269,9 @@ void RunMainLoop() {
         break;
       }
       AdvanceTimers();
+      // A timer's handlers lift the cursor to redraw; it goes back before the
+      // pointer is read, because that read sleeps until something happens.
+      if (!CursorShown) ShowCursorAt(PointerX, PointerY);
       GetPointer(px, py);
       ShowCursorAt(px, py);
       if (KeyWaiting()) command = uint16_t(ReadKey());
@@ -282,6 +286,7 @@ void RunMainLoop() {
                        broken);
     while (AnyButtonDown() && !MachineQuitRequested()) {
       AdvanceTimers();
+      if (!CursorShown) ShowCursorAt(PointerX, PointerY);
       GetPointer(px, py);
       ShowCursorAt(px, py);
     }

@@ -12,17 +12,15 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
 #include "startup/startup.h"
 #include "ui/menus.h"
 #include "ui/ui.h"
-#include "setdata/names.h"
-#include "setdata/messages.h"
 
 namespace {
-constexpr int EditorCommandLimit = 118;
+// The editor's command line stops growing once it is longer than this.
+constexpr int EditorCommandLineLimit = 118;
 
 
 struct MenuWindow {
@@ -61,7 +59,7 @@ int LoadCnf() {
   if (CountingPass() != 0) return 1;
   TopUpScratchBuffers();
   int status = ParsePass();
-  if (status == 32 && !(ModeFlags & ModeNoSharing)) {
+  if (status == ReadStoreFull && !(ModeFlags & ModeNoSharing)) {
     if (RestartStore() != 0) return 1;
     // "EMS not enough" is the last line of the cut pass; it goes before the
     // second pass prints, so that no message of the second pass is erased.
@@ -80,8 +78,8 @@ int PopupMenu(const char* const* items, int count, int width) {
   int h = count * 16 + 4;
   // Items that do not fit the scratch buffers (or the screen) are dropped
   // from the end rather than failing the menu.
-  while (count > 1 && (PopupBytes(int16_t(w), int16_t(h)) >= int32_t(ScratchBufferCount) * 65000 ||
-                       h > ScreenHeight)) {
+  const int32_t room = int32_t(ScratchBufferCount) * ScratchBufferBytes;
+  while (count > 1 && (PopupBytes(int16_t(w), int16_t(h)) >= room || h > ScreenHeight)) {
     h -= 16;
     --count;
   }
@@ -144,7 +142,7 @@ int MainMenu() {
     }
     if (ModeFlags & ModeEndAfterSave) result = 0;
   } else if (result == 2) {
-    RunCommand(SetDirectory, "", 0, 0, 1);
+    RunCommand(SetDirectory, "", TextScreen, StayInDirectory, ShowErrorBox);
   }
   return result;
 }
@@ -331,9 +329,11 @@ std::string EditorCommandLine() {
   }
   for (const DosDirEntry& e : DosFindFiles(SetDirectory + "*.cnf", false)) {
     command += " " + DosShellQuote(e.name);
-    if (int(command.size()) > EditorCommandLimit) break;
+    if (int(command.size()) > EditorCommandLineLimit) break;
   }
   return command;
 }
 
-void RunEditor() { RunCommand(SetDirectory, EditorCommandLine(), 0, 1, 0); }
+void RunEditor() {
+  RunCommand(SetDirectory, EditorCommandLine(), TextScreen, ChangeToDirectory, NoErrorBox);
+}

@@ -22,9 +22,8 @@ int RoundUpTo4(int w) { return (w + 3) & ~3; }
 // Shorter windows until the screen under them fits the scratch buffers (and
 // the screen itself); one text row is always kept.
 int FittingHeight(int w, int h) {
-  while (h > 20 && (PopupBytes(int16_t(w), int16_t(h)) >= int32_t(ScratchBufferCount) * 65000 ||
-                    h > ScreenHeight))
-    h -= 16;
+  const int32_t room = int32_t(ScratchBufferCount) * ScratchBufferBytes;
+  while (h > 20 && (PopupBytes(int16_t(w), int16_t(h)) >= room || h > ScreenHeight)) h -= 16;
   return h;
 }
 

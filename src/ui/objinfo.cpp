@@ -11,12 +11,9 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "setdata/readers.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
 #include "ui/ui.h"
-#include "setdata/names.h"
-#include "setdata/messages.h"
 
 uint8_t CoordinatesSide = 0;
 
@@ -28,14 +25,13 @@ enum : int {
 
 constexpr int BoxWidth = 108, BoxHeight = 20;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool LineEnds(char c) { return c == '\0' || c == '\n'; }
 
 // "%d" as scanf reads it: white space, a sign, digits. False (p unmoved)
 // when there is no number.
 bool ScanNumber(const char*& p, int& value) {
   const char* q = p;
-  while (IsSpace(*q)) ++q;
+  while (IsBlank(*q)) ++q;
   bool negative = *q == '-';
   if (*q == '-' || *q == '+') ++q;
   if (*q < '0' || *q > '9') return false;
@@ -66,9 +62,9 @@ const char* TakeFile(const char* p, std::string& text, int& first, int& count) {
   ++p;
   if (*p == '(') {
     const char* word = p + 1;
-    while (IsSpace(*word)) ++word;
+    while (IsBlank(*word)) ++word;
     const char* end = word;
-    while (*end && !IsSpace(*end)) ++end;
+    while (*end && !IsBlank(*end)) ++end;
     size_t name = std::strcspn(word, ",)");
     if (name > size_t(end - word)) name = size_t(end - word);
     text.assign(word, name);
@@ -217,7 +213,7 @@ void ShowCelInfo(const std::string& directory, const std::string& cnfPath, int c
   } else if (flags & ShowFile) {
     ViewDocument(directory, text, first, count, columns, rows);
   } else if (flags & RunFile) {
-    RunSetCommand(directory, text, 1, 1, 1);
+    RunSetCommand(directory, text, KeepScreen, ChangeToDirectory, ShowErrorBox);
   }
   WaitForNoButton();
 }

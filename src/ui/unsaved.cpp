@@ -4,8 +4,8 @@
 
 #include "display/display.h"
 #include "platform/machine.h"
-#include "setdata/readers.h"
 #include "setdata/setdata.h"
+#include "startup/startup.h"
 #include "ui/ui.h"
 
 bool UnsavedChanges = false;

@@ -11,7 +11,7 @@
 #include "display/scene.h"
 #include "platform/ems.h"
 #include "platform/pc98.h"
-#include "setdata/setdata.h"
+#include "setdata/setdata_internal.h"
 
 namespace {
 
@@ -261,6 +261,30 @@ TEST(TrueColourCompositor, AgreesWithAPlainPainterOnRandomScenes) {
             << y << " " << w << "x" << h;
     }
   }
+}
+
+
+// More partly covered pixels in one row than the compositor holds at once:
+// it composes the row in narrower pieces, with the same result.
+TEST(TrueColourCompositor, ARowOfManyTranslucentCelsIsExact) {
+  StartTrueColour();
+  std::mt19937 rng(77);
+  std::vector<SceneCel> cels = {HiddenPanel()};
+  for (int n = 0; n < 1700; ++n) {
+    SceneCel cel;
+    cel.bitsPerPixel = 32;
+    cel.width = 640;
+    cel.height = 1;
+    for (int k = 0; k < cel.width; ++k)
+      cel.bytes.insert(cel.bytes.end(), {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()),
+                                         uint8_t(1 + rng() % 254)});
+    cels.push_back(cel);
+  }
+  BuildScene({0, 0}, {0, 100}, cels);
+  const std::vector<uint32_t> want = PaintTrueColour(0, 90, 640, 20);
+  RedrawRect(0, 90, 640, 20);
+  for (size_t k = 0; k < want.size(); ++k)
+    ASSERT_EQ(GraphicsMemory32()[k] & 0xFFFFFF, want[k]) << "at " << k % 640 << "," << k / 640;
 }
 
 }  // namespace

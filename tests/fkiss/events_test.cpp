@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
+#include "startup/startup.h"
 #include "support/test_support.h"
 #include "ui/scene_fixture.h"
 #include "ui/ui.h"

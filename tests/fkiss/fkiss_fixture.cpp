@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/memory.h"
-#include "setdata/setdata.h"
+#include "setdata/setdata_internal.h"
 #include "support/test_support.h"
 
 std::vector<Redraw> Redraws;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fkiss/fkiss_internal.h"
+#include "setdata/setdata_internal.h"
 
 struct CelLine {
   uint16_t object;      // object number

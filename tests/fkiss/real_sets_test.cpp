@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "display/display.h"
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
 #include "support/test_support.h"
 

@@ -58,6 +58,38 @@ TEST_F(EmsTest, FrameAndDirectViewShowTheSameBytesAfterGrowth) {
   EXPECT_EQ(EmmHandleMemory(other)[100], 0);
 }
 
+// A handle that grows page by page gets the pool pages after its last one
+// mapped ahead; pages another handle takes meanwhile stay that handle's.
+TEST_F(EmsTest, GrowingPageByPageEachNewPageIsEmptyAndTheHandlesOwn) {
+  uint16_t h = Allocate(1);
+  uint8_t* view = EmmHandleMemoryToWrite(h);
+  ASSERT_NE(view, nullptr);
+  for (uint16_t pages = 2; pages <= 8; pages++) {
+    ASSERT_EQ(EmmReallocatePages(h, pages), 0);
+    EXPECT_EQ(view[(pages - 1) * EmmPageBytes + 7], 0) << pages;
+    view[(pages - 1) * EmmPageBytes + 7] = uint8_t(pages);
+  }
+  uint16_t other = Allocate(2);
+  uint8_t* otherView = EmmHandleMemoryToWrite(other);
+  std::memset(otherView, 0x77, 2 * EmmPageBytes);
+
+  ASSERT_EQ(EmmReallocatePages(h, 9), 0);
+  EXPECT_EQ(view[8 * EmmPageBytes + 7], 0) << "the new page is not the other handle's";
+  view[8 * EmmPageBytes + 7] = 0x5A;
+  EXPECT_EQ(otherView[7], 0x77);
+  EXPECT_EQ(otherView[EmmPageBytes + 7], 0x77);
+  ASSERT_EQ(Map(h, 8, 2), 0);
+  EXPECT_EQ(EmmFrame()[2 * EmmPageBytes + 7], 0x5A);
+  for (int page = 1; page < 8; page++) EXPECT_EQ(view[page * EmmPageBytes + 7], page + 1);
+
+  ASSERT_EQ(EmmReallocatePages(h, 2), 0);
+  ASSERT_EQ(EmmReallocatePages(h, 4), 0);
+  EXPECT_EQ(view[2 * EmmPageBytes + 7], 0) << "a page given back starts empty";
+  EXPECT_EQ(view[3 * EmmPageBytes + 7], 0);
+  EXPECT_EQ(view[EmmPageBytes + 7], 2);
+  EXPECT_EQ(FreePages(), 8192 - 6);
+}
+
 TEST_F(EmsTest, PageOutsideTheHandleGives8AhAndLeavesThatPhysicalPage) {
   uint16_t h = Allocate(3);
   ASSERT_EQ(Map(h, 2, 3), 0);

@@ -1,6 +1,7 @@
 // The CNF reader: objects, cels, set blocks and the other line kinds as
 // the parse pass fills them, and every message of the two passes.
 #include <cstring>
+#include <vector>
 
 #include "set_fixture.h"
 
@@ -293,6 +294,51 @@ TEST_F(CnfReaderTest, RevertSetReadsOneSetBack) {
   EXPECT_EQ(RevertSet(2), 1);
   EXPECT_EQ(Err(), "\a");
   EXPECT_EQ(Object(0).x[2], 102);
+}
+
+// What a CNF may change, as numbers to compare.
+std::vector<long> CnfValues() {
+  std::vector<long> values = {SetWidth, SetHeight, BorderColour, BorderIsRgb, SetMask, SetCount,
+                              PaletteFileCount, ColourCount, PaletteGroupCount, PaletteOverflow,
+                              CkissCelCount, MaxObjectNumber, ObjectCount, CelCount,
+                              FallbackPaletteInUse()};
+  values.insert(values.end(), SetPalette, SetPalette + MaxSets);
+  return values;
+}
+
+// The program's start and the reset before each CNF give a set the same
+// values, whatever the CNF before it set; the reset of the whole state puts
+// back the rest too.
+TEST_F(CnfReaderTest, EveryCnfStartsFromTheStartValues) {
+  const std::vector<long> start = CnfValues();
+  EXPECT_EQ(SetWidth, 448);
+  EXPECT_EQ(SetHeight, 320);
+  EXPECT_EQ(BorderColour, 5);
+  EXPECT_EQ(PaletteGroupCount, 10);
+  Write("deep.cel", KissCel(32, 1, 1, 0, 0, Bytes(4, 0xFF)));
+  ASSERT_EQ(Load("(640,400)\n[1,2,3]\n%pal.kcf\n#3 a.cel :0 4\n#1 deep.cel :2\n"
+                 "$3 1,1\n$5 2,2\n"),
+            0);
+  ASSERT_NE(CnfValues(), start);
+
+  FreeSetTables();
+  Write(CnfName, "; nothing but a comment\n");
+  ASSERT_EQ(CountingPass(), 0);
+  EXPECT_EQ(CnfValues(), start) << "the reset before the next CNF";
+
+  ViewOrigin = {96, 40};
+  CurrentSet = 2;
+  ResetSetDataState();
+  EXPECT_EQ(CnfValues(), start);
+  EXPECT_EQ(ObjectTable, nullptr);
+  EXPECT_EQ(StoreHandle, 0);
+  EXPECT_EQ(StorePages, 0);
+  EXPECT_EQ(ScratchBufferCount, 0);
+  EXPECT_EQ(CelFileCount, 0);
+  EXPECT_EQ(BorderRgb[0] | BorderRgb[1] | BorderRgb[2], 0);
+  EXPECT_EQ(ViewOrigin.x | ViewOrigin.y | CurrentSet, 0);
+  EXPECT_EQ(ModeFlags, InitialModeFlags);
+  EXPECT_EQ(SetDirectory + CnfName, "");
 }
 
 TEST_F(CnfReaderTest, RestartStoreLetsTheSetLoadAgain) {

@@ -2,9 +2,11 @@
 // names longer than their buffers, and comments that end a line.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 
-#include "setdata/cnf_internal.h"
+#include "setdata/setdata_internal.h"
 
 namespace {
 TEST(CnfScan, ReadNumber) {
@@ -73,5 +75,21 @@ TEST(CnfScan, SkipBlanksStopsAtCommentsAndBytesAbove127) {
   pos = 0;
   SkipBlanks(sjis.data(), pos);
   EXPECT_EQ(pos, 1);
+}
+
+// Every reader asks the same classes, with a char that may be signed: a
+// byte gives the same answer either way, and bytes from 128 up (Shift-JIS,
+// katakana) are never blanks, digits or letters.
+TEST(CnfScan, CharacterClassesOfEveryByte) {
+  for (int b = 0; b < 256; ++b) {
+    const char c = char(b);
+    const unsigned char u = static_cast<unsigned char>(b);
+    EXPECT_EQ(IsBlank(c), IsBlank(u)) << b;
+    EXPECT_EQ(IsDigit(c), IsDigit(u)) << b;
+    EXPECT_EQ(IsLetter(c), IsLetter(u)) << b;
+    EXPECT_EQ(IsBlank(u), b != 0 && std::strchr(" \t\n\v\f\r", b) != nullptr) << b;
+    EXPECT_EQ(IsLetter(u), b < 128 && std::isalpha(b) != 0) << b;
+    EXPECT_EQ(IsNumberChar(u), b == '-' || b == '+' || (b >= '0' && b <= '9')) << b;
+  }
 }
 }  // namespace

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "set_fixture.h"
-#include "setdata/cnf_writer.h"
+#include "startup/startup.h"
 
 namespace {
 
@@ -15,10 +15,6 @@ class CnfWriterTest : public SetTest {
   void SetUp() override {
     SetTest::SetUp();
     Write("a.cel", OldCel(4, 2, {0x12, 0x34, 0x56, 0x78}));
-  }
-  void TearDown() override {
-    CnfWriteFailAfter = -1;
-    SetTest::TearDown();
   }
   void LoadAsShown() { LoadPlaced(OriginX, OriginY); }
   std::string Read(const std::string& name) { return ReadFile(dir_ + name); }
@@ -158,7 +154,7 @@ TEST_F(CnfWriterTest, AFailedWriteLeavesEveryFileAsItWas) {
     Write("kiss.bak", "older\n");
     LoadAsShown();
     ObjectTable[1].x[0] += 50;
-    CnfWriteFailAfter = failAfter;
+    FakeFailWritesAfter(failAfter);
     EXPECT_EQ(WriteCnf(OriginX, OriginY), 1) << failAfter;
     EXPECT_EQ(Err(), "Error in writing cnf file\n");
     EXPECT_EQ(Read("kiss.cnf"), original) << failAfter;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "set_fixture.h"
-#include "setdata/cnf_writer.h"
 
 namespace {
 
@@ -19,10 +18,6 @@ constexpr int OriginX = 96, OriginY = 40;
 
 class HostileSaveTest : public SetTest {
  protected:
-  void TearDown() override {
-    CnfWriteFailAfter = -1;
-    SetTest::TearDown();
-  }
   // Placed off the origin, so that the file keeps positions other than " *".
   void Load() { LoadPlaced(OriginX + 7, OriginY); }
   std::vector<std::string> Names() { return DirectoryNames(); }
@@ -41,11 +36,11 @@ TEST_F(HostileSaveTest, TheDiskFillsAtEveryByteOfTheSave) {
   Load();
 
   // What a save writes: the previous contents under .BAK, then the new CNF.
-  CnfWriteFailAfter = 1 << 30;
+  FakeFailWritesAfter(1 << 30);
   ASSERT_EQ(WriteCnf(OriginX, OriginY), 0);
   const std::string saved = ReadFile(dir_ + "kiss.cnf");
   const long total = long(cnf.size() + saved.size());
-  ASSERT_EQ(CnfWriteFailAfter, (1 << 30) - total);
+  ASSERT_EQ(FakeWriteRoom(), (1 << 30) - total);
   Write("kiss.cnf", cnf);
   Write("kiss.bak", older);
   const std::vector<std::string> names = Names();
@@ -58,14 +53,14 @@ TEST_F(HostileSaveTest, TheDiskFillsAtEveryByteOfTheSave) {
     if (at < 40 || at % 17 == 0 || (at >= backupEnd - 3 && at <= backupEnd + 3) || at >= total - 3)
       failPoints.push_back(at);
   for (long failAfter : failPoints) {
-    CnfWriteFailAfter = failAfter;
+    FakeFailWritesAfter(failAfter);
     ASSERT_EQ(WriteCnf(OriginX, OriginY), 1) << failAfter;
     ASSERT_EQ(Err(), "Error in writing cnf file\n") << failAfter;
     ASSERT_EQ(ReadFile(dir_ + "kiss.cnf"), cnf) << failAfter;
     ASSERT_EQ(ReadFile(dir_ + "kiss.bak"), older) << failAfter;
     ASSERT_EQ(Names(), names) << failAfter;
   }
-  CnfWriteFailAfter = total;
+  FakeFailWritesAfter(total);
   EXPECT_EQ(WriteCnf(OriginX, OriginY), 0) << "exactly enough room";
   EXPECT_EQ(ReadFile(dir_ + "kiss.cnf"), saved);
   EXPECT_EQ(ReadFile(dir_ + "kiss.bak"), cnf);

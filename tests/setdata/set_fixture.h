@@ -14,7 +14,7 @@
 #include "platform/dos.h"
 #include "platform/ems.h"
 #include "platform/fake/fake.h"
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
 #include "support/test_support.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "startup/archive_writers.h"
 #include "startup/startup_fixture.h"
 

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fake/fake.h"
+#include "startup/startup_internal.h"
 #include "ui/scene_fixture.h"
 
 namespace {
@@ -236,8 +237,7 @@ TEST(WindowTitleTest, NamesTheSetItsArchiveAndUnsavedWork) {
     NoteUnsaved(c.unsaved);
     EXPECT_EQ(FakeTitle(), c.title);
   }
-  ArchiveNames.clear();
-  ArchiveMode = false;
+  ResetStartupState();
   NoteUnsaved(false);
 }
 

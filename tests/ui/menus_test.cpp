@@ -13,9 +13,9 @@
 #include "platform/dos.h"
 #include "platform/fake/fake.h"
 #include "platform/pc98.h"
-#include "setdata/cnf_writer.h"
-#include "setdata/readers.h"
+#include "setdata/setdata_internal.h"
 #include "setdata/set_fixture.h"
+#include "startup/startup.h"
 #include "ui/menus.h"
 #include "ui/scene_fixture.h"
 
@@ -116,7 +116,7 @@ class MenuSetTest : public ::testing::Test {
     SetPointer(300, 100);
   }
   void TearDown() override {
-    CnfWriteFailAfter = -1;
+    FakeFailWritesAfter(-1);
     ConsoleCapture(false);
     MouseStop();
     scene::EndScript();
@@ -143,7 +143,7 @@ TEST_F(MenuSetTest, SaveWritesThePositionsAndWithSeEndsTheProgram) {
 
 TEST_F(MenuSetTest, AFailedSaveIsShownToTheUser) {
   Start(Choose(1) + "release left\nwait 20\nkey ESC\nwait 8\n");
-  CnfWriteFailAfter = 0;
+  FakeFailWritesAfter(0);
   EXPECT_EQ(MainMenu(), 1);
   EXPECT_EQ(ConsoleCaptured(StdErr), "Error in writing cnf file\n");
   EXPECT_FALSE(KeyWaiting()) << "the message box took the ESC";

@@ -11,7 +11,7 @@
 #include "platform/ems.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
-#include "setdata/setdata.h"
+#include "setdata/setdata_internal.h"
 #include "support/test_support.h"
 #include "ui/ui.h"
 

@@ -2,6 +2,7 @@
 // names, wild-card searches in a fixed order, directories, the environment.
 #include "platform/dos.h"
 #include "platform/common/vm.h"
+#include "platform/common/vm_settings.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -59,8 +61,14 @@ std::string Normalise(const std::string& name) {
 // A directory changed in the last two seconds is read afresh every time,
 // because file times are only as fine as the kernel's clock tick.
 // Callers hold their own reference, so a listing stays valid for them while
-// the cache moves on.
-using NameList = std::shared_ptr<const std::vector<std::string>>;
+// the cache moves on. Each name keeps the kind readdir gave it (DT_DIR,
+// DT_REG, ... or DT_UNKNOWN), so that listing a set's files needs no lstat
+// of each; a kind changes only with the directory's time.
+struct DirectoryNames {
+  std::vector<std::string> names;
+  std::vector<unsigned char> kinds;
+};
+using NameList = std::shared_ptr<const DirectoryNames>;
 // A relative key ("." above all) names another directory after a change of
 // the current directory, so a listing is also tied to the directory itself.
 struct Listing {
@@ -84,10 +92,18 @@ NameList ListDirectory(const std::string& dir) {
     return it->second.names;
   DIR* d = opendir(dir.c_str());
   if (!d) return nullptr;
-  auto names = std::make_shared<std::vector<std::string>>();
-  while (struct dirent* e = readdir(d)) names->push_back(e->d_name);
+  std::vector<std::pair<std::string, unsigned char>> entries;
+  while (struct dirent* e = readdir(d)) entries.emplace_back(e->d_name, e->d_type);
   closedir(d);
-  std::sort(names->begin(), names->end(), VmDirectoryOrder);
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return VmDirectoryOrder(a.first, b.first); });
+  auto names = std::make_shared<DirectoryNames>();
+  names->names.reserve(entries.size());
+  names->kinds.reserve(entries.size());
+  for (auto& [name, kind] : entries) {
+    names->names.push_back(std::move(name));
+    names->kinds.push_back(kind);
+  }
   if (cache.size() > 64) cache.clear();
   if (time(nullptr) - st.st_mtim.tv_sec < 2)
     cache.erase(dir);
@@ -132,7 +148,7 @@ const ResolvedDirectory* Resolved(const std::string& dir) {
   if (!d.host.empty() && d.host.back() != '/') d.host += '/';
   NameList names = ListDirectory(d.host.empty() ? "." : d.host);
   if (!names) return nullptr;
-  for (const std::string& n : *names) {
+  for (const std::string& n : names->names) {
     d.exact.insert(n);
     d.folded.emplace(FoldAll(n), n);
   }
@@ -194,7 +210,7 @@ std::string LongHostPath(const std::string& s) {
           NameList names = ListDirectory(base);
           bool found = false;
           if (names)
-            for (const auto& n : *names)
+            for (const auto& n : names->names)
               if (SameFolded(n, part)) {
                 chosen = n;
                 found = true;
@@ -218,8 +234,12 @@ std::string LongHostPath(const std::string& s) {
 
 // ------------------------------------------------------------------ files
 
+// A file read goes through its descriptor and this one buffer: a cel's
+// pixels are read straight into the caller's memory, so opening and reading
+// a file costs its system calls and nothing more. Writes go through stdio.
 struct DosFile {
-  FILE* fp = nullptr;
+  int fd = -1;              // reading
+  FILE* fp = nullptr;       // writing
   bool text = false;
   bool writing = false;
   bool failed = false;
@@ -230,6 +250,23 @@ struct DosFile {
 
 namespace {
 
+// Up to count bytes from the file, fewer only at its end or on an error.
+size_t ReadSome(DosFile* f, unsigned char* out, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = read(f->fd, out + done, count - done);
+    if (got > 0) {
+      done += size_t(got);
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      f->failed = true;
+      break;
+    }
+  }
+  return done;
+}
+
 // Refills the read buffer; in text mode a CR at the very end of the data is
 // kept back until its successor is known.
 bool Refill(DosFile* f) {
@@ -238,11 +275,8 @@ bool Refill(DosFile* f) {
   std::memmove(f->buffer, f->buffer + f->pos, keep);
   f->pos = 0;
   f->len = keep;
-  size_t got = std::fread(f->buffer + keep, 1, sizeof f->buffer - keep, f->fp);
-  if (got == 0) {
-    if (std::ferror(f->fp)) f->failed = true;
-    return keep > 0;
-  }
+  size_t got = ReadSome(f, f->buffer + keep, sizeof f->buffer - keep);
+  if (got == 0) return keep > 0;
   f->len += got;
   return true;
 }
@@ -280,13 +314,14 @@ int TextByte(DosFile* f) {
 
 namespace {
 
-FILE* OpenForReading(const std::string& host) {
+// A descriptor of an ordinary file (or device), -1 for a directory.
+int OpenForReading(const std::string& host) {
   const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return -1;
   struct stat st;
-  FILE* fp = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) ? fdopen(fd, "rb") : nullptr;
-  if (!fp) close(fd);
-  return fp;
+  if (fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) return fd;
+  close(fd);
+  return -1;
 }
 
 }  // namespace
@@ -296,21 +331,24 @@ DosFile* DosOpen(const std::string& path, DosOpenMode mode) {
   if (host.empty()) return nullptr;
   const bool writing = mode == DosWriteText || mode == DosWriteBinary;
   FILE* fp = nullptr;
+  int fd = -1;
   if (writing) {
     fp = std::fopen(host.c_str(), "wb");
     VmFilesChanged();
+    if (!fp) return nullptr;
   } else {
-    fp = OpenForReading(host);
+    fd = OpenForReading(host);
     // A listing that no longer holds (someone else renamed or removed the
     // file): the long way finds what is there now.
-    if (!fp) {
+    if (fd < 0) {
       VmFilesChanged();
       const std::string now = LongHostPath(Normalise(path));
-      if (now != host) fp = OpenForReading(now);
+      if (now != host) fd = OpenForReading(now);
     }
+    if (fd < 0) return nullptr;
   }
-  if (!fp) return nullptr;
   DosFile* f = new DosFile;
+  f->fd = fd;
   f->fp = fp;
   f->text = (mode == DosReadText || mode == DosWriteText);
   f->writing = writing;
@@ -319,7 +357,8 @@ DosFile* DosOpen(const std::string& path, DosOpenMode mode) {
 
 void DosClose(DosFile* file) {
   if (!file) return;
-  std::fclose(file->fp);
+  if (file->fp) std::fclose(file->fp);
+  if (file->fd >= 0) close(file->fd);
   delete file;
 }
 
@@ -358,18 +397,17 @@ size_t DosRead(DosFile* f, void* out, size_t count) {
   std::memcpy(dst, f->buffer + f->pos, buffered);
   f->pos += buffered;
   done = buffered;
-  if (done < count) {
-    // Large binary reads go straight to the caller's memory.
-    size_t got = std::fread(dst + done, 1, count - done, f->fp);
-    if (got < count - done && std::ferror(f->fp)) f->failed = true;
-    done += got;
-  }
+  // Large binary reads go straight to the caller's memory.
+  if (done < count && f->fd >= 0) done += ReadSome(f, dst + done, count - done);
   return done;
 }
 
 size_t DosWrite(DosFile* f, const void* data, size_t count) {
   if (!f || !f->writing) return 0;
-  size_t n = std::fwrite(data, 1, count, f->fp);
+  size_t room = count;
+  if (VmDosWriteRoom >= 0 && count > size_t(VmDosWriteRoom)) room = size_t(VmDosWriteRoom);
+  size_t n = std::fwrite(data, 1, room, f->fp);
+  if (VmDosWriteRoom >= 0) VmDosWriteRoom -= long(n);
   if (n != count) f->failed = true;
   return n;
 }
@@ -381,15 +419,18 @@ int DosWriteString(DosFile* f, const char* text) {
 
 bool DosSeek(DosFile* f, long offset) {
   if (!f) return false;
-  if (f->writing) std::fflush(f->fp);
   f->pos = f->len = 0;
   f->ended = false;
-  return std::fseek(f->fp, offset, SEEK_SET) == 0;
+  if (f->fp) {
+    std::fflush(f->fp);
+    return std::fseek(f->fp, offset, SEEK_SET) == 0;
+  }
+  return offset >= 0 && lseek(f->fd, off_t(offset), SEEK_SET) == off_t(offset);
 }
 
 long DosTell(DosFile* f) {
   if (!f) return -1;
-  long at = std::ftell(f->fp);
+  long at = f->fp ? std::ftell(f->fp) : long(lseek(f->fd, 0, SEEK_CUR));
   if (at < 0) return at;
   return at - long(f->len - f->pos);
 }
@@ -405,12 +446,12 @@ bool DosAtEnd(DosFile* f) {
   return f->text && f->buffer[f->pos] == 0x1A;
 }
 
-bool DosFailed(DosFile* f) { return !f || f->failed || std::ferror(f->fp); }
+bool DosFailed(DosFile* f) { return !f || f->failed || (f->fp && std::ferror(f->fp)); }
 
 bool DosCommit(DosFile* f) {
   if (!f) return false;
-  if (std::fflush(f->fp) != 0) f->failed = true;
-  if (fsync(fileno(f->fp)) != 0 && errno != EINVAL) f->failed = true;
+  if (f->fp && std::fflush(f->fp) != 0) f->failed = true;
+  if (fsync(f->fp ? fileno(f->fp) : f->fd) != 0 && errno != EINVAL) f->failed = true;
   return !f->failed;
 }
 
@@ -475,13 +516,17 @@ std::vector<DosDirEntry> DosFindFiles(const std::string& pattern, bool directori
   NameList names = ListDirectory(host);
   if (!names) return result;
   std::string prefix = (host == "." && dir.empty()) ? "" : (host.back() == '/' ? host : host + "/");
-  for (const auto& n : *names) {
+  for (size_t i = 0; i < names->names.size(); ++i) {
+    const std::string& n = names->names[i];
     bool dots = (n == "." || n == "..");
     if (dots && !directoriesToo) continue;
     if (!DosMatchName(mask, n)) continue;
-    struct stat st;
-    if (lstat((prefix + n).c_str(), &st) != 0) continue;
-    bool isDir = S_ISDIR(st.st_mode);
+    bool isDir = names->kinds[i] == DT_DIR;
+    if (names->kinds[i] == DT_UNKNOWN) {
+      struct stat st;
+      if (lstat((prefix + n).c_str(), &st) != 0) continue;
+      isDir = S_ISDIR(st.st_mode);
+    }
     if (isDir && !directoriesToo) continue;
     result.push_back({n, isDir});
   }

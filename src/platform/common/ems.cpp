@@ -6,10 +6,18 @@
 // the pool. Each handle also has a contiguous view of its own pages, reserved
 // for the whole pool at allocation so that it never moves while the handle
 // grows; the view and the frame show the same bytes.
+//
+// A handle that grows a page or two at a time (the cel store grows by each
+// cel) would cost a mapping of the view each time; so the view also shows,
+// past the handle's last page, the free pool pages that follow it (as many
+// as the handle owns, at most 1 MB), already made present. The next pages
+// the handle takes are usually those, and need no mapping. Nobody reads the
+// view past the handle's own pages.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -28,7 +36,13 @@ struct EmsHandleRecord {
   bool open = false;
   std::vector<int32_t> poolPages;  // logical page -> pool page
   uint8_t* view = nullptr;         // reserved for the whole pool
+  // Logical pages [aheadFrom, aheadEnd) of the view show pool pages
+  // aheadBase + logical page, mapped ahead of the handle's growth.
+  size_t aheadFrom = 0, aheadEnd = 0;
+  int32_t aheadBase = 0;
 };
+
+constexpr size_t MostAheadPages = 64;
 
 EmsHandleRecord EmsHandleTable[MaxHandles];
 int poolFd = -1;
@@ -142,24 +156,61 @@ void GivePoolPage(int32_t p) {
     if (framePoolPage[k] == p) UnmapFramePage(k);
 }
 
+bool Shown(const EmsHandleRecord& r, size_t page) {
+  return page >= r.aheadFrom && page < r.aheadEnd && r.poolPages[page] == r.aheadBase + int32_t(page);
+}
+
+// Free pool pages from `first` on, at most `most`.
+size_t FreeRun(int32_t first, size_t most) {
+  size_t n = 0;
+  while (n < most && first + int32_t(n) < poolPageCount && !poolPageUsed[size_t(first) + n]) n++;
+  return n;
+}
+
 // Maps logical pages [from, to) of the handle into its view, a run of
-// consecutive pool pages at a time.
+// consecutive pool pages at a time; the last run goes on over the free pool
+// pages after it, which become the pages shown ahead.
 bool MapIntoView(EmsHandleRecord& r, size_t from, size_t to) {
   size_t i = from;
   while (i < to) {
     size_t run = 1;
     while (i + run < to && r.poolPages[i + run] == r.poolPages[i] + int32_t(run)) run++;
-    if (!MapPoolPage(r.view + i * EmmPageBytes, r.poolPages[i], int(run))) return false;
+    size_t ahead = 0;
+    if (i + run == to) {
+      const size_t room = size_t(poolPageCount) - to;
+      ahead = FreeRun(r.poolPages[i] + int32_t(run), std::min({MostAheadPages, to, room}));
+    }
+    if (!MapPoolPage(r.view + i * EmmPageBytes, r.poolPages[i], int(run + ahead))) return false;
+    if (ahead > 0) {
+      r.aheadFrom = to;
+      r.aheadEnd = to + ahead;
+      r.aheadBase = r.poolPages[i] - int32_t(i);
+    }
     i += run;
   }
   return true;
 }
 
+// Takes the view back to no access from logical page `from` on, with the
+// pages shown ahead; those still free give their memory back to the host.
+void UnmapFrom(EmsHandleRecord& r, size_t from) {
+  const size_t end = std::max(r.poolPages.size(), r.aheadEnd);
+  if (end > from)
+    mmap(r.view + from * EmmPageBytes, (end - from) * EmmPageBytes, PROT_NONE,
+         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
+  for (size_t j = std::max(r.aheadFrom, from); j < r.aheadEnd; j++) {
+    const int32_t p = r.aheadBase + int32_t(j);
+    if (!poolPageUsed[size_t(p)])
+      fallocate(poolFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(p) * EmmPageBytes,
+                EmmPageBytes);
+  }
+  r.aheadFrom = r.aheadEnd = 0;
+}
+
 void Shrink(EmsHandleRecord& r, size_t count) {
   size_t owned = r.poolPages.size();
   if (count >= owned) return;
-  mmap(r.view + count * EmmPageBytes, (owned - count) * EmmPageBytes, PROT_NONE,
-       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
+  UnmapFrom(r, count);
   for (size_t i = count; i < owned; i++) GivePoolPage(r.poolPages[i]);
   r.poolPages.resize(count);
 }
@@ -169,7 +220,15 @@ uint8_t Grow(EmsHandleRecord& r, size_t count) {
   if (count <= owned) return 0;
   if (count - owned > size_t(freePageCount)) return 0x88;
   for (size_t i = owned; i < count; i++) r.poolPages.push_back(TakePoolPage());
-  if (!MapIntoView(r, owned, count)) {
+  size_t shown = owned;
+  while (shown < count && Shown(r, shown)) shown++;
+  if (shown == count) {
+    r.aheadFrom = count;
+    return 0;
+  }
+  // What was shown ahead no longer follows the handle's pages.
+  UnmapFrom(r, count);
+  if (!MapIntoView(r, shown, count)) {
     Shrink(r, owned);
     return 0x80;
   }

@@ -22,6 +22,7 @@ void ReadSoundSetting() {
 void VmInit() {
   VmFarBudgetBlocks = 10;
   VmFailAllocationIn = 0;
+  VmDosWriteRoom = -1;
   VmCrtSettings = VmCrtAnswers();
   VmChildSettings = VmChildAnswers();
   ReadSoundSetting();

@@ -2,6 +2,7 @@
 
 int VmFarBudgetBlocks = 10;
 int VmFailAllocationIn = 0;
+long VmDosWriteRoom = -1;
 VmEmsAnswers VmEmsSettings;
 VmCrtAnswers VmCrtSettings;
 std::vector<std::string> VmCrtCallLog;

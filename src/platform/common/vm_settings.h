@@ -17,6 +17,11 @@ extern int VmFarBudgetBlocks;
 // reached by a test.
 extern int VmFailAllocationIn;
 
+// -1 = the disk never fills. From 0 up, how many more bytes DosWrite may
+// write: a write that needs more writes what fits and fails, as on a disk
+// that has just filled, so that every byte of a save can be the one lost.
+extern long VmDosWriteRoom;
+
 // The expanded-memory manager's identity and the answers of its checks.
 struct VmEmsAnswers {
   int poolPages = 8192;        // wanted pool size; applied while no handle is open

@@ -29,6 +29,9 @@ void FakeReset() {
 void FakeSetFarBudget(int blocks) { VmFarBudgetBlocks = blocks; }
 void FakeFailAllocation(int nth) { VmFailAllocationIn = nth > 0 ? nth : 0; }
 
+void FakeFailWritesAfter(long bytes) { VmDosWriteRoom = bytes < 0 ? -1 : bytes; }
+long FakeWriteRoom() { return VmDosWriteRoom; }
+
 void FakeSetEmsPages(int pages) { VmEmsSettings.poolPages = pages; }
 void FakeSetEmsDeviceName(const char name[8]) { memcpy(VmEmsSettings.deviceName, name, 8); }
 void FakeSetEmsStatus(uint8_t ah) { VmEmsSettings.status = ah; }

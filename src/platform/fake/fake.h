@@ -21,6 +21,12 @@ void FakeReset();
 void FakeSetFarBudget(int blocks);     // how many 65000-byte blocks FarAlloc may hand out
 void FakeFailAllocation(int nth);      // the nth MemAlloc from now fails (1 = the next); 0 = none
 
+// Disk: DosWrite writes at most `bytes` more bytes and then fails, as a
+// disk that fills up does (what fits is written, the file is marked
+// failed); -1, as after FakeReset, never fails.
+void FakeFailWritesAfter(long bytes);
+long FakeWriteRoom();                            // bytes left before that; -1 = no limit
+
 // Expanded memory.
 void FakeSetEmsPages(int pages);                 // pool size (takes effect on an empty pool)
 void FakeSetEmsDeviceName(const char name[8]);

@@ -206,7 +206,10 @@ void MachinePoll() { PollOnce(); }
 // primitive that was waiting: the loop's other tests (a key, a button) run
 // before the next sleep.
 void MachineWait() {
-  bool happened = PollOnce();
+  // Mid-turn the picture may be half drawn (a redraw lifts the cursor until
+  // the loop puts it back), so it is looked at once the program has nothing
+  // left to do, just before the sleep. A scripted run looks at once.
+  bool happened = PollOnce(false, ScriptActive());
   if (Scripted()) {
     virtualNowMs += ScriptTurn();
     PollOnce();
@@ -216,6 +219,7 @@ void MachineWait() {
     activity = false;
     return;
   }
+  HostUpdateWindow(true, true);
   uint32_t ms = SleepMs();
   bool forWindow = HostWindowDue() <= ms;
   if (ms > 0) Sleep(ms);

@@ -33,8 +33,11 @@ SDL_Window* HostWindow();
 // text screen, and presents the graphics memory when it changed, at most
 // once per display refresh.
 // `look` false puts off looking at the picture (right after an idle sleep
-// that was not for the window, the program has not drawn anything yet).
-void HostUpdateWindow(bool look = true);
+// that was not for the window, the program has not drawn anything yet; in
+// the middle of its turn, what it draws may be half done). `turnEnded`: the
+// program is about to sleep, so what it drew is complete and is shown now,
+// if the display's refresh allows.
+void HostUpdateWindow(bool look = true, bool turnEnded = false);
 void HostToggleFullScreen();
 void HostWriteScreenFile();          // F12: into VmSnapshotDirectory(), the name printed
 // The window's title; `print` (a scripted run) writes "title: TEXT" to

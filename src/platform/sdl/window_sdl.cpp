@@ -419,7 +419,7 @@ SDL_Window* HostWindow() { return window; }
 
 bool HostWindowShown() { return shown; }
 
-void HostUpdateWindow(bool look) {
+void HostUpdateWindow(bool look, bool turnEnded) {
   bool wanted = VmGraphicsVisible();
   if (wanted && !videoUp && !HostVideoStart()) return;
   if (!videoUp) return;
@@ -445,8 +445,11 @@ void HostUpdateWindow(bool look) {
   uint64_t now = SDL_GetTicks64();
   // A change is presented at most once per display refresh; a look that
   // finds nothing changed does not hold back the next, so that what a timer
-  // woke the program to draw is shown in that same wake-up.
-  if (!redrawWanted && (!look || now - lastPresentMs < uint64_t(refreshMs) || now == lastLookMs)) {
+  // woke the program to draw is shown in that same wake-up. Looks while the
+  // program works come at most once a millisecond; the look at the end of
+  // its turn always comes.
+  if (!redrawWanted && (!look || now - lastPresentMs < uint64_t(refreshMs) ||
+                        (now == lastLookMs && !turnEnded))) {
     lookPending = true;
     return;
   }
