@@ -7,6 +7,11 @@ CMAKE_GEN  := -G Ninja
 # KISS_SETS=<folder> points the tests that load real doll sets at another
 # folder (kept in each build's cache afterwards).
 CMAKE_SETS := $(if $(KISS_SETS),-DPUPALO_KISS_SETS=$(abspath $(KISS_SETS)))
+# The test commands build with warnings as errors (WERROR=ON, kept in the
+# build's cache); a plain `make` or `make run` leaves the cache as it is, so
+# a fresh build of the viewer never stops at a warning.
+CMAKE_WERROR = $(if $(WERROR),-DPUPALO_WERROR=$(WERROR))
+test test-fast test-asan test-fuzz: WERROR = ON
 
 .PHONY: all setup configure build viewer install run test test-fast test-asan test-fuzz fuzz bench bench-smoke clean
 
@@ -16,7 +21,7 @@ setup:
 	@scripts/setup
 
 configure: setup
-	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_SETS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_SETS) $(CMAKE_WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -50,7 +55,7 @@ test-fast: build
 	  status=$$?; scripts/skipped-tests $(BUILD)/ctest.xml; exit $$status
 
 test-asan: setup
-	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPUPALO_SANITIZE=ON -DPUPALO_BENCH=OFF $(CMAKE_SETS) >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPUPALO_SANITIZE=ON -DPUPALO_BENCH=OFF $(CMAKE_SETS) $(CMAKE_WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml; \
@@ -60,7 +65,7 @@ test-asan: setup
 # `make fuzz` is the long local run (FUZZ_SECONDS, ten minutes by default).
 FUZZ_SECONDS ?= 600
 test-fuzz: setup
-	@fuzz/run.sh 20
+	@PUPALO_WERROR=$(WERROR) fuzz/run.sh 20
 
 fuzz: setup
 	@fuzz/run.sh $(FUZZ_SECONDS)

@@ -31,24 +31,13 @@
 #include "platform/pc98.h"
 #include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
+#include "support/set_builder.h"
 #include "support/test_support.h"
 #include "ui/ui_internal.h"
 
 namespace {
 
 constexpr int SceneCels = 200;
-
-void WriteStore(uint32_t at, const std::vector<uint8_t>& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const uint32_t p = at + uint32_t(done);
-    const uint16_t page = uint16_t(p / EmmPageBytes);
-    EmsMapWindow(StoreHandle, page, StorePages);
-    const uint32_t inWindow = p - uint32_t(page) * EmmPageBytes;
-    const size_t n = std::min<size_t>(bytes.size() - done, 4 * EmmPageBytes - inWindow);
-    std::memcpy(EmsWindow() + inWindow, bytes.data() + done, n);
-    done += n;
-  }
-}
 
 void BuildBenchScene() {
   static bool built = false;
@@ -66,53 +55,35 @@ void BuildBenchScene() {
 
   std::mt19937 rng(2024);
   auto pick = [&](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
-  ObjectCount = SceneCels + 1;
-  CelCount = SceneCels + 1;
-  ObjectTable = static_cast<ObjectRecord*>(MemAlloc(sizeof(ObjectRecord) * ObjectCount));
-  CelTable = static_cast<CelRecord*>(MemAlloc(sizeof(CelRecord) * CelCount));
-  std::memset(ObjectTable, 0, sizeof(ObjectRecord) * ObjectCount);
-  std::memset(CelTable, 0, sizeof(CelRecord) * CelCount);
-  CelTable[0].width = 210;  // the panel, hidden
-  CelTable[0].height = 40;
-  CelTable[0].bitsPerPixel = 4;
-
-  std::vector<std::vector<uint8_t>> images;
-  uint32_t cursor = 0;
+  // Object i in slot i, shown in set 0 only, each cel a file of its own.
+  SetBuilder set;
+  set.PanelCel(210, 40, {}, 0);   // the panel, hidden
   for (int i = 1; i <= SceneCels; ++i) {
-    CelRecord& cel = CelTable[i];
-    cel.bitsPerPixel = i % 2 ? 4 : 8;
-    cel.width = uint16_t(pick(16, 160));
-    cel.height = uint16_t(pick(16, 200));
-    cel.object = uint16_t(i);
-    cel.sets = 1;
-    cel.palette = uint8_t(pick(0, 31));
-    ObjectTable[i].x[0] = int16_t(pick(0, 640 - cel.width));
-    ObjectTable[i].y[0] = int16_t(pick(0, 480 - cel.height));
-    const int rowBytes = cel.bitsPerPixel == 4 ? (cel.width + 1) / 2 : cel.width;
-    std::vector<uint8_t> bytes(size_t(rowBytes) * cel.height, 0);
-    const double cx = cel.width / 2.0, cy = cel.height / 2.0;
-    const int holeX = pick(0, cel.width), holeY = pick(0, cel.height), holeR = pick(0, cel.width / 3);
-    for (int y = 0; y < cel.height; ++y)
-      for (int x = 0; x < cel.width; ++x) {
-        const double ex = (x - cx) / cx, ey = (y - cy) / cy;
+    const int bits = i % 2 ? 4 : 8;
+    const int width = pick(16, 160);
+    const int height = pick(16, 200);
+    const int palette = pick(0, 31);
+    const int x = pick(0, 640 - width);
+    const int y = pick(0, 480 - height);
+    const int rowBytes = bits == 4 ? (width + 1) / 2 : width;
+    std::vector<uint8_t> bytes(size_t(rowBytes) * height, 0);
+    const double cx = width / 2.0, cy = height / 2.0;
+    const int holeX = pick(0, width), holeY = pick(0, height), holeR = pick(0, width / 3);
+    for (int py = 0; py < height; ++py)
+      for (int px = 0; px < width; ++px) {
+        const double ex = (px - cx) / cx, ey = (py - cy) / cy;
         const bool inside = ex * ex + ey * ey <= 1.0;
-        const bool hole = (x - holeX) * (x - holeX) + (y - holeY) * (y - holeY) < holeR * holeR;
+        const bool hole = (px - holeX) * (px - holeX) + (py - holeY) * (py - holeY) < holeR * holeR;
         if (!inside || hole) continue;
-        if (cel.bitsPerPixel == 4)
-          bytes[size_t(y) * rowBytes + x / 2] |= uint8_t(pick(1, 15) << (x % 2 ? 0 : 4));
+        if (bits == 4)
+          bytes[size_t(py) * rowBytes + px / 2] |= uint8_t(pick(1, 15) << (px % 2 ? 0 : 4));
         else
-          bytes[size_t(y) * rowBytes + x] = uint8_t(pick(1, 255));
+          bytes[size_t(py) * rowBytes + px] = uint8_t(pick(1, 255));
       }
-    const uint16_t pages = uint16_t((cursor + bytes.size()) / EmmPageBytes + 1);
-    if (pages > StorePages) {
-      EmsGrow(StoreHandle, int16_t(pages - StorePages));
-      StorePages = pages;
-    }
-    cel.storePage = uint16_t(cursor / EmmPageBytes);
-    cel.storeOffset = uint16_t(cursor % EmmPageBytes);
-    WriteStore(cursor, bytes);
-    cursor += uint32_t(bytes.size());
+    const std::string file = std::to_string(i) + ".cel";
+    set.StoredCel(file, bits, width, height, bytes).Object(i, file, palette, 1).At(i, 0, x, y);
   }
+  set.Install();
 }
 
 // Where a cel's pixels are, and its place in the current set; false for
@@ -162,9 +133,13 @@ void PaintNaive(int x, int y, int w, int h, std::vector<uint8_t>& frame) {
 }
 
 // The baseline: the same painter with the format and the clipping hoisted
-// out of the pixel loops, which the compiler vectorises.
-void PaintVectorised(int x, int y, int w, int h, std::vector<uint8_t>& frame) {
-  std::fill(frame.begin(), frame.end(), 0);
+// out of the pixel loops, which the compiler vectorises. It paints straight
+// into the screen's image, as RedrawRect composes a rectangle that lies on
+// the screen, so that neither pays for a copy the other spares.
+void PaintVectorised(int x, int y, int w, int h) {
+  const int sx = ScrollOffset.x, sy = ScrollOffset.y;
+  uint8_t* const origin = ScreenImage + long(y - sy) * GraphicsLineBytes + (x - sx);
+  for (int r = 0; r < h; ++r) std::memset(origin + long(r) * GraphicsLineBytes, 0, size_t(w));
   for (int i = CelCount - 1; i >= 0; --i) {
     PaintCel p;
     if (!CelToPaint(i, p)) continue;
@@ -177,7 +152,7 @@ void PaintVectorised(int x, int y, int w, int h, std::vector<uint8_t>& frame) {
     static uint8_t line[65536];
     for (int row = r0; row < r1; ++row) {
       const uint8_t* __restrict src = p.pixels + size_t(row) * p.rowBytes;
-      uint8_t* __restrict dst = frame.data() + size_t(p.y + row - y) * w + (p.x - x);
+      uint8_t* __restrict dst = origin + long(p.y + row - y) * GraphicsLineBytes + (p.x - x);
       if (cel.bitsPerPixel == 4) {
         const int first = c0 / 2, pairs = (c1 + 1) / 2 - first;
         uint8_t* __restrict spread = line;
@@ -194,7 +169,7 @@ void PaintVectorised(int x, int y, int w, int h, std::vector<uint8_t>& frame) {
       }
     }
   }
-  PutScreenRect(x, y, x + w - 1, y + h - 1, frame.data());
+  GraphicsChanged(x - sx, y - sy, x - sx + w - 1, y - sy + h - 1);
 }
 
 // The cels' area within the rectangle over the rectangle's.
@@ -255,7 +230,7 @@ void Compose(benchmark::State& state, int x, int y, int w, int h) {
       if ((turn == 0) == redrawFirst)
         RedrawRect(int16_t(x), int16_t(y), int16_t(w), int16_t(h));
       else
-        PaintVectorised(x, y, w, h, frame);
+        PaintVectorised(x, y, w, h);
       const double t = Seconds(std::chrono::steady_clock::now() - t0);
       if ((turn == 0) == redrawFirst) r = t;
       else painter += t;

@@ -27,6 +27,7 @@
 #include "platform/pc98.h"
 #include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
+#include "support/set_builder.h"
 #include "support/test_support.h"
 #include "ui/ui_internal.h"
 
@@ -36,18 +37,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int SceneCels = 200;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void WriteStore(uint32_t at, const std::vector<uint8_t>& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const uint32_t p = at + uint32_t(done);
-    const uint16_t page = uint16_t(p / EmmPageBytes);
-    EmsMapWindow(StoreHandle, page, StorePages);
-    const uint32_t inWindow = p - uint32_t(page) * EmmPageBytes;
-    const size_t n = std::min<size_t>(bytes.size() - done, 4 * EmmPageBytes - inWindow);
-    std::memcpy(EmsWindow() + inWindow, bytes.data() + done, n);
-    done += n;
-  }
-}
 
 void BuildScene() {
   ResetAll();
@@ -70,56 +59,43 @@ void BuildScene() {
   for (int i = 0; i < 256; ++i)
     for (int c = 0; c < 3; ++c) ScreenPaletteRgb[i][c] = uint8_t(i * (c + 1));
 
-  ObjectCount = SceneCels + 1;
-  CelCount = SceneCels + 1;
-  ObjectTable = static_cast<ObjectRecord*>(MemAlloc(sizeof(ObjectRecord) * ObjectCount));
-  CelTable = static_cast<CelRecord*>(MemAlloc(sizeof(CelRecord) * CelCount));
-  std::memset(ObjectTable, 0, sizeof(ObjectRecord) * ObjectCount);
-  std::memset(CelTable, 0, sizeof(CelRecord) * CelCount);
-  CelTable[0].width = 210;  // the panel, hidden
-  CelTable[0].height = 40;
-  CelTable[0].bitsPerPixel = 4;
+  // Object i in slot i, shown in set 0 only, each cel a file of its own.
+  SetBuilder set;
+  set.PanelCel(210, 40, {}, 0);   // the panel, hidden
   // Mean area 2.5 x 640 x 480 / 200 = 3840 pixels.
-  uint32_t cursor = 0;
   for (int i = 1; i <= SceneCels; ++i) {
-    CelRecord& cel = CelTable[i];
-    cel.bitsPerPixel = i % 2 ? 32 : (i % 4 ? 4 : 8);
-    cel.width = uint16_t(pick(24, 100));
-    cel.height = uint16_t(pick(24, 100));
-    cel.object = uint16_t(i);
-    cel.sets = 1;
-    cel.palette = uint8_t(pick(0, 7));
-    cel.transparency = uint8_t(i % 17 == 0 ? pick(1, 200) : 0);
-    ObjectTable[i].x[0] = int16_t(pick(0, 640 - cel.width));
-    ObjectTable[i].y[0] = int16_t(pick(0, 480 - cel.height));
-    const int rowBytes = cel.bitsPerPixel == 4 ? (cel.width + 1) / 2 : cel.width * (cel.bitsPerPixel / 8);
-    std::vector<uint8_t> bytes(size_t(rowBytes) * cel.height, 0);
-    const double cx = cel.width / 2.0, cy = cel.height / 2.0;
-    for (int y = 0; y < cel.height; ++y)
-      for (int x = 0; x < cel.width; ++x) {
-        if (cel.bitsPerPixel == 32) {
-          uint8_t* p = &bytes[size_t(y) * rowBytes + size_t(x) * 4];
+    const int bits = i % 2 ? 32 : (i % 4 ? 4 : 8);
+    const int width = pick(24, 100);
+    const int height = pick(24, 100);
+    const int palette = pick(0, 7);
+    const int transparency = i % 17 == 0 ? pick(1, 200) : 0;
+    const int x = pick(0, 640 - width);
+    const int y = pick(0, 480 - height);
+    const int rowBytes = bits == 4 ? (width + 1) / 2 : width * (bits / 8);
+    std::vector<uint8_t> bytes(size_t(rowBytes) * height, 0);
+    const double cx = width / 2.0, cy = height / 2.0;
+    for (int py = 0; py < height; ++py)
+      for (int px = 0; px < width; ++px) {
+        if (bits == 32) {
+          uint8_t* p = &bytes[size_t(py) * rowBytes + size_t(px) * 4];
           for (int c = 0; c < 3; ++c) p[c] = uint8_t(pick(0, 255));
           p[3] = pick(0, 3) == 0 ? uint8_t(pick(1, 254)) : 255;
           continue;
         }
-        const double ex = (x - cx) / cx, ey = (y - cy) / cy;
+        const double ex = (px - cx) / cx, ey = (py - cy) / cy;
         if (ex * ex + ey * ey > 1.0) continue;
-        if (cel.bitsPerPixel == 4)
-          bytes[size_t(y) * rowBytes + x / 2] |= uint8_t(pick(1, 15) << (x % 2 ? 0 : 4));
+        if (bits == 4)
+          bytes[size_t(py) * rowBytes + px / 2] |= uint8_t(pick(1, 15) << (px % 2 ? 0 : 4));
         else
-          bytes[size_t(y) * rowBytes + x] = uint8_t(pick(1, 255));
+          bytes[size_t(py) * rowBytes + px] = uint8_t(pick(1, 255));
       }
-    const uint16_t pages = uint16_t((cursor + bytes.size()) / EmmPageBytes + 1);
-    if (pages > StorePages) {
-      EmsGrow(StoreHandle, int16_t(pages - StorePages));
-      StorePages = pages;
-    }
-    cel.storePage = uint16_t(cursor / EmmPageBytes);
-    cel.storeOffset = uint16_t(cursor % EmmPageBytes);
-    WriteStore(cursor, bytes);
-    cursor += uint32_t(bytes.size());
+    const std::string file = std::to_string(i) + ".cel";
+    set.StoredCel(file, bits, width, height, bytes)
+        .Object(i, file, palette, 1)
+        .Transparency(transparency)
+        .At(i, 0, x, y);
   }
+  set.Install();
 }
 
 // ------------------------------------------------------------ the painter
@@ -150,13 +126,17 @@ void PaintTable(uint32_t* __restrict dst, const uint8_t* __restrict src, int n, 
   }
 }
 
-void PaintBackToFront(int x, int y, int w, int h, std::vector<uint32_t>& frame) {
+// It paints straight into the screen's image, as the true-colour compositor
+// does where it can, so that neither pays for a copy the other spares.
+void PaintBackToFront(int x, int y, int w, int h) {
+  const int sx = ScrollOffset.x, sy = ScrollOffset.y;
+  uint32_t* const origin = ScreenImage32 + long(y - sy) * GraphicsLineBytes + (x - sx);
   const uint8_t* store = EmmHandleMemory(StoreHandle);
   const uint32_t background = uint32_t(ScreenPaletteRgb[0][0]) << 16 |
                               uint32_t(ScreenPaletteRgb[0][1]) << 8 | ScreenPaletteRgb[0][2];
   const uint32_t border = BorderPixel();
   for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) frame[size_t(r) * w + c] = y + r < ViewOrigin.y ? border : background;
+    std::fill_n(origin + long(r) * GraphicsLineBytes, w, y + r < ViewOrigin.y ? border : background);
   uint32_t table[256];
   for (int i = CelCount - 1; i >= 1; --i) {
     const CelRecord& cel = CelTable[i];
@@ -170,7 +150,7 @@ void PaintBackToFront(int x, int y, int w, int h, std::vector<uint32_t>& frame) 
     const uint32_t keep = 255u - cel.transparency;
     if (cel.bitsPerPixel == 32) {
       for (int r = r0; r < r1; ++r)
-        Paint32(&frame[size_t(cy + r - y) * w + (cx + c0 - x)], pixels + (size_t(r) * cel.width + c0) * 4,
+        Paint32(origin + long(cy + r - y) * GraphicsLineBytes + (cx + c0 - x), pixels + (size_t(r) * cel.width + c0) * 4,
                 c1 - c0, keep);
       continue;
     }
@@ -183,22 +163,20 @@ void PaintBackToFront(int x, int y, int w, int h, std::vector<uint32_t>& frame) 
     const int rowBytes = nibbles ? (cel.width + 1) / 2 : cel.width;
     const uint32_t a = (255u * keep + 127) / 255;
     for (int r = r0; r < r1; ++r)
-      PaintTable(&frame[size_t(cy + r - y) * w + (cx + c0 - x)], pixels + size_t(r) * rowBytes, c1 - c0,
+      PaintTable(origin + long(cy + r - y) * GraphicsLineBytes + (cx + c0 - x), pixels + size_t(r) * rowBytes, c1 - c0,
                  c0, nibbles, table, a);
   }
-  PutScreenRect32(x - ScrollOffset.x, y - ScrollOffset.y, x + w - 1 - ScrollOffset.x,
-                  y + h - 1 - ScrollOffset.y, frame.data());
+  GraphicsChanged(x - sx, y - sy, x - sx + w - 1, y - sy + h - 1);
 }
 
 // Both ways over one rectangle; the counter is the painter's time over ours.
 void Compare(benchmark::State& state, int x, int y, int w, int h) {
-  std::vector<uint32_t> frame(size_t(w) * h);
   double redraw = 0, painter = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
     RedrawRect(int16_t(x), int16_t(y), int16_t(w), int16_t(h));
     auto t1 = Clock::now();
-    PaintBackToFront(x, y, w, h, frame);
+    PaintBackToFront(x, y, w, h);
     auto t2 = Clock::now();
     redraw += Seconds(t1 - t0);
     painter += Seconds(t2 - t1);
@@ -249,7 +227,11 @@ void BM_TestSetFirstFrame(benchmark::State& state, std::string dir, std::string 
     state.SkipWithError("the set did not load");
     return;
   }
-  Compare(state, ViewOrigin.x, ViewOrigin.y, ViewEnd.x - ViewOrigin.x + 1, ViewEnd.y - ViewOrigin.y + 1);
+  // The view as far as it lies on the screen: what RedrawRect draws of it.
+  const int x = std::max<int>(ViewOrigin.x, ScrollOffset.x), y = std::max<int>(ViewOrigin.y, ScrollOffset.y);
+  const int right = std::min<int>(ViewEnd.x, ScrollOffset.x + ScreenWidth - 1);
+  const int bottom = std::min<int>(ViewEnd.y, ScrollOffset.y + ScreenHeight - 1);
+  Compare(state, x, y, right - x + 1, bottom - y + 1);
 }
 
 void RegisterTestSets() {

@@ -42,18 +42,21 @@ void BuildCollisionScene() {
   if (built) return;
   built = true;
   scene::ResetInteraction();
-  scene::StartScene(Objects + 1, Objects * CelsPerObject + 1);
+  scene::StartScene();
   std::vector<uint8_t> disc(24 * 24, 0);
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 24; ++x)
       if ((2 * x - 23) * (2 * x - 23) + (2 * y - 23) * (2 * y - 23) <= 23 * 23) disc[size_t(y * 24 + x)] = 5;
+  // Object n in slot n + 1, each cel a file of its own (at its own offset).
+  SetBuilder set;
   for (int slot = 1; slot <= Objects; ++slot) {
-    for (int c = 0; c < CelsPerObject; ++c) scene::AddCel(uint16_t(slot), int16_t(c * 4), int16_t(c * 3), 24, 24, 8, disc);
-    scene::PlaceObject(slot, 0, int16_t(96 + (slot * 37) % 420), int16_t(40 + (slot * 53) % 290));
+    for (int c = 0; c < CelsPerObject; ++c) {
+      const std::string file = std::to_string(slot) + "-" + std::to_string(c) + ".cel";
+      set.Cel(file, 8, 24, 24, disc).Offset(c * 4, c * 3).Object(slot - 1, file);
+    }
+    set.At(slot - 1, 0, 96 + (slot * 37) % 420, 40 + (slot * 53) % 290);
   }
-  MaxObjectNumber = Objects - 1;
-  ObjectIndex = static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * Objects));
-  for (int n = 0; n < Objects; ++n) ObjectIndex[n] = uint16_t(n + 1);
+  set.Install();
   SetWidth = 448;
   SetHeight = 320;
   static const char* const kinds[] = {"in", "out", "stillin", "stillout", "collide", "apart"};
@@ -140,15 +143,15 @@ std::string BigScriptPath() {
 
 void BuildSmallSet() {
   scene::ResetInteraction();
-  scene::StartScene(51, 101);
-  std::vector<uint8_t> pixels(16 * 16, 3);
-  for (int slot = 1; slot <= 50; ++slot) {
-    scene::AddCel(uint16_t(slot), 0, 0, 16, 16, 8, pixels);
-    scene::AddCel(uint16_t(slot), 4, 4, 16, 16, 8, pixels);
+  scene::StartScene();
+  const std::vector<uint8_t> pixels(16 * 16, 3);
+  SetBuilder set;
+  for (int n = 0; n < 50; ++n) {
+    const std::string file = std::to_string(n);
+    set.Cel(file + "a.cel", 8, 16, 16, pixels).Object(n, file + "a.cel");
+    set.Cel(file + "b.cel", 8, 16, 16, pixels).Offset(4, 4).Object(n, file + "b.cel");
   }
-  MaxObjectNumber = 49;
-  ObjectIndex = static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * 50));
-  for (int n = 0; n < 50; ++n) ObjectIndex[n] = uint16_t(n + 1);
+  set.Install();
 }
 
 void BM_Compile100000Lines(benchmark::State& state) {

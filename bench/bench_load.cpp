@@ -37,6 +37,7 @@
 #include "platform/fake/fake.h"
 #include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
+#include "support/set_builder.h"
 #include "support/test_support.h"
 
 namespace {
@@ -49,57 +50,48 @@ struct GeneratedSet {
   std::vector<std::string> files;
 };
 
-void PutLe16(std::vector<uint8_t>& b, int v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-
-std::vector<uint8_t> Cel(int bits, int width, int height, int seed) {
-  std::vector<uint8_t> b = {'K', 'i', 'S', 'S', 32, uint8_t(bits), 0, 0};
-  PutLe16(b, width);
-  PutLe16(b, height);
-  PutLe16(b, seed % 7);
-  PutLe16(b, seed % 5);
-  b.resize(32, 0);
-  size_t size = bits == 4 ? size_t((width + 1) / 2) * height : size_t(width) * height;
-  for (size_t i = 0; i < size; ++i) b.push_back(uint8_t((i * 7 + seed) % 200));
-  return b;
+// The data bytes of a cel, a pattern of its seed.
+Bytes CelData(int bits, int width, int height, int seed) {
+  Bytes data(SolidCel(bits, width, height, 0).size() - 32);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t((i * 7 + seed) % 200);
+  return data;
 }
 
 const GeneratedSet& LargeSet() {
   static GeneratedSet set = [] {
     GeneratedSet s;
     s.dir = MakeTempDir();
-    std::vector<uint8_t> palette = {'K', 'i', 'S', 'S', 16, 24, 0, 0};
-    PutLe16(palette, 200);
-    PutLe16(palette, 10);
-    palette.resize(32 + 200 * 3 * 10, 0x40);
-    WriteFile(s.dir + "big.kcf", palette);
+    SetBuilder set(s.dir);
+    set.Palette("big.kcf", KissPalette(24, 200, 10, Bytes(200 * 3 * 10, 0x40)));
     s.files.push_back("big.kcf");
     // Sizes spread evenly over the logarithm, 2 KB to 100 KB of pixels;
     // the back cels are 4-bit, the front ones 8-bit.
     std::mt19937 rng(7);
-    auto cel = [&](int bits, int o) {
+    auto cel = [&](const std::string& file, int bits, int o) {
       const double kb = 2 * std::pow(50.0, std::uniform_real_distribution<double>(0, 1)(rng));
       const int pixels = int(kb * 1024 * (bits == 4 ? 2 : 1));
       const int width = std::max(8, int(std::sqrt(pixels * 0.75)));
-      return Cel(bits, width, pixels / width, o);
+      const int height = pixels / width;
+      set.StoredCel(file, bits, width, height, CelData(bits, width, height, o))
+          .Offset(o % 7, o % 5);
+      s.files.push_back(file);
     };
-    std::string cnf = "(640,480)\n%big.kcf\n";
+    // Cel lines with fix values and comments, and one $ line over several
+    // lines, as real sets write them.
+    set.Line("(640,480)");
     for (int o = 0; o < ObjectTotal; ++o) {
       std::string front = "f" + std::to_string(o) + ".cel";
       std::string back = "b" + std::to_string(o) + ".cel";
-      WriteFile(s.dir + front, cel(8, o));
-      WriteFile(s.dir + back, cel(4, o));
-      s.files.push_back(front);
-      s.files.push_back(back);
-      cnf += "#" + std::to_string(o) + "." + std::to_string(o % 3) + " " + front + " *0 :0 1 2\n";
-      cnf += "#" + std::to_string(o) + " " + back + " ; the back\n";
+      cel(front, 8, o);
+      cel(back, 4, o);
+      set.Line("#" + std::to_string(o) + "." + std::to_string(o % 3) + " " + front + " *0 :0 1 2");
+      set.Line("#" + std::to_string(o) + " " + back + " ; the back");
     }
-    cnf += "$0";
-    for (int o = 0; o < ObjectTotal; ++o) cnf += (o % 10 == 0 ? "\n " : " ") + std::to_string(o) + "," + std::to_string(o % 400);
-    cnf += "\n";
-    WriteFile(s.dir + "kiss.cnf", cnf);
+    std::string places = "$0";
+    for (int o = 0; o < ObjectTotal; ++o)
+      places += (o % 10 == 0 ? "\n " : " ") + std::to_string(o) + "," + std::to_string(o % 400);
+    set.Line(places);
+    set.Write();
     s.files.push_back("kiss.cnf");
     return s;
   }();

@@ -21,8 +21,8 @@ void BuildScene() {
   if (built) return;
   built = true;
   scene::ResetInteraction();
-  scene::StartScene(CelsInScene + 1, CelsInScene + 1);
-  scene::PlacePanel();
+  scene::StartScene();
+  SetBuilder set;
   const size_t bytes = size_t(CelSize / 2) * CelSize;
   for (int i = 1; i <= CelsInScene; ++i) {
     std::vector<uint8_t> pixels(bytes, 0);
@@ -30,9 +30,13 @@ void BuildScene() {
     if (i == 1)
       for (int r = 0; r < CelSize / 2; ++r)
         for (int b = 0; b < CelSize / 4; ++b) pixels[size_t(r) * (CelSize / 2) + b] = 0x33;
-    scene::AddCel(uint16_t(i), 0, 0, CelSize, CelSize, 4, pixels);
-    scene::PlaceObject(i, 0, int16_t(100 + (i - 1) / 2), int16_t(60 + (i - 1) / 2));
+    const std::string file = std::to_string(i) + ".cel";
+    set.StoredCel(file, 4, CelSize, CelSize, pixels)
+        .Object(i, file)
+        .At(i, 0, 100 + (i - 1) / 2, 60 + (i - 1) / 2);
   }
+  set.Install();
+  scene::PlacePanel();
 }
 
 constexpr int16_t ProbeX = 199, ProbeY = 159;

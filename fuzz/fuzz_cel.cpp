@@ -14,7 +14,6 @@ const char Cnf[] = "(640,400)\n%p.kcf\n#0 fuzz.cel\n#1.2 FUZZ.CEL *0 :0 1\n$0 0,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzReset();
   ResetDisplayState();
-  ResetUiState();
   FuzzWriteInput("fuzz.cel", data, size);
   FuzzWriteInput("fuzzcel.cnf", reinterpret_cast<const uint8_t*>(Cnf), sizeof Cnf - 1);
   if (FuzzLoadSet("fuzzcel.cnf")) {

@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
   FuzzReset();
   ResetDisplayState();
-  ResetUiState();
   ScreenWidth = 640;
   ScreenHeight = 480;
   const int first = data[0], count = data[1], columns = data[2] % 120, rows = data[3] % 40;

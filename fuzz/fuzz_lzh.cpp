@@ -8,7 +8,7 @@
 #include "harness.h"
 #include "platform/dos.h"
 #include "setdata/setdata.h"
-#include "startup/startup.h"
+#include "startup/startup_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzReset();

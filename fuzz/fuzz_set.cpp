@@ -9,13 +9,12 @@
 #include "harness.h"
 #include "platform/fake/fake.h"
 #include "setdata/setdata.h"
-#include "startup/startup.h"
+#include "startup/startup_internal.h"
 #include "ui/ui.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzReset();
   ResetDisplayState();
-  ResetUiState();
   FakeAnswerChildren(0);
   FuzzWriteInput("fuzz.cnf", data, size);
   FakeAdvanceClock(3000);

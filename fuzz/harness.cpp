@@ -7,6 +7,7 @@
 #include "platform/fake/fake.h"
 #include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
+#include "support/set_builder.h"
 #include "support/test_support.h"
 
 namespace {
@@ -23,48 +24,24 @@ void Text(std::vector<uint8_t>& b, const char* s) {
   while (*s) b.push_back(uint8_t(*s++));
 }
 
-std::vector<uint8_t> HeaderCel(int bits, int w, int h, int x, int y) {
-  std::vector<uint8_t> b;
-  Text(b, "KiSS");
-  b.push_back(32);
-  b.push_back(uint8_t(bits));
-  Le16(b, 0);
-  Le16(b, w);
-  Le16(b, h);
-  Le16(b, x);
-  Le16(b, y);
-  b.resize(32, 0);
-  size_t size = bits == 4 ? size_t((w + 1) / 2) * h : size_t(w) * h;
-  for (size_t i = 0; i < size; ++i) b.push_back(uint8_t(i * 7 + 1));
-  return b;
+// A KiSS cel whose data bytes count up in sevens from 1.
+Bytes HeaderCel(int bits, int w, int h, int x, int y) {
+  Bytes data(SolidCel(bits, w, h, 0).size() - 32);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 1);
+  return KissCel(bits, w, h, x, y, data);
 }
 
 void MakeFiles(const std::string& dir) {
-  std::vector<uint8_t> a;
-  Le16(a, 5);
-  Le16(a, 3);
+  Bytes a;
   for (int i = 0; i < 9; ++i) a.push_back(uint8_t(0x12 * i));
-  WriteFile(dir + "a.cel", a);
+  WriteFile(dir + "a.cel", OldCel(5, 3, a));
   WriteFile(dir + "b.cel", HeaderCel(8, 6, 4, 2, 1));
   WriteFile(dir + "c.cel", HeaderCel(4, 7, 2, -3, 5));
 
-  std::vector<uint8_t> p;
-  for (int g = 0; g < 10; ++g)
-    for (int i = 0; i < 16; ++i) {
-      p.push_back(uint8_t((g << 4) | (15 - i)));
-      p.push_back(uint8_t(i));
-    }
-  WriteFile(dir + "p.kcf", p);
-  std::vector<uint8_t> q;
-  Text(q, "KiSS");
-  q.push_back(16);
-  q.push_back(24);
-  Le16(q, 0);
-  Le16(q, 8);
-  Le16(q, 3);
-  q.resize(32, 0);
+  WriteFile(dir + "p.kcf", OldPalette());
+  Bytes q;
   for (int i = 0; i < 8 * 3 * 3; ++i) q.push_back(uint8_t(i * 11));
-  WriteFile(dir + "q.kcf", q);
+  WriteFile(dir + "q.kcf", KissPalette(24, 8, 3, q));
 
   std::vector<uint8_t> w;
   Text(w, "RIFF");

@@ -14,9 +14,12 @@ shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PUPALO_FUZZ_BUILD:-$root/build-fuzz}
 
-if [ ! -f "$build/build.ninja" ]; then
+# PUPALO_WERROR=ON (as `make test` sets it) builds with warnings as errors;
+# left unset, the build keeps what it was configured with.
+werror=${PUPALO_WERROR:+-DPUPALO_WERROR=$PUPALO_WERROR}
+if [ ! -f "$build/build.ninja" ] || [ -n "$werror" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DPUPALO_FUZZ=ON \
-    -DPUPALO_TESTS=OFF -DPUPALO_BENCH=OFF >/dev/null
+    -DPUPALO_TESTS=OFF -DPUPALO_BENCH=OFF $werror >/dev/null
 fi
 if ! cmake --build "$build" --target fuzz_all >"$build/fuzz-build.log" 2>&1; then
   tail -30 "$build/fuzz-build.log"

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int Cells = 94;
-
 // Unifont glyph rows: 32 hex digits for 8 x 16, 64 for 16 x 16.
 std::unordered_map<uint32_t, std::vector<uint8_t>> ReadHexFont(const char* path, bool& ok) {
   std::unordered_map<uint32_t, std::vector<uint8_t>> glyphs;

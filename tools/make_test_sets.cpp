@@ -1,9 +1,9 @@
 // Writes the small doll sets that the end-to-end cases run on, one folder
 // each under the directory named on the command line:
 //
-//   g++ -std=c++20 -O2 -o /tmp/make_test_sets tools/make_test_sets.cpp
-//   mkdir -p tests/e2e/sets/{odd4,pal8,big,events,asks,edges,collide,scripts,wide,dark,ckiss}
-//   /tmp/make_test_sets tests/e2e/sets/
+//   cmake --build build --target make_test_sets && build/make_test_sets tests/e2e/sets/
+//
+// (the test generated_sets checks that the committed sets are what this writes).
 //
 // The archives under tests/e2e/sets/archives/ are two of these sets zipped
 // as they are:
@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -584,16 +585,16 @@ int main(int argc, char** argv) {
     }
     std::string out = argv[1];
     if (!out.empty() && out.back() != '/') out += '/';
-    bool ok = MakeOdd4(out + "odd4/");
-    ok &= MakePal8(out + "pal8/");
-    ok &= MakeBig(out + "big/");
-    ok &= MakeEvents(out + "events/");
-    ok &= MakeCollide(out + "collide/");
-    ok &= MakeScripts(out + "scripts/");
-    ok &= MakeAsks(out + "asks/");
-    ok &= MakeEdges(out + "edges/");
-    ok &= MakeWide(out + "wide/");
-    ok &= MakeDark(out + "dark/");
-    ok &= MakeCkiss(out + "ckiss/");
+    const std::pair<const char*, bool (*)(const std::string&)> sets[] = {
+        {"odd4", MakeOdd4},   {"pal8", MakePal8},       {"big", MakeBig},
+        {"events", MakeEvents}, {"collide", MakeCollide}, {"scripts", MakeScripts},
+        {"asks", MakeAsks},   {"edges", MakeEdges},     {"wide", MakeWide},
+        {"dark", MakeDark},   {"ckiss", MakeCkiss}};
+    bool ok = true;
+    for (auto [name, make] : sets) {
+        std::error_code error;
+        std::filesystem::create_directories(out + name, error);
+        ok &= make(out + name + "/");
+    }
     return ok ? 0 : 1;
 }

@@ -35,7 +35,6 @@ using namespace compositor;
 // looked at.
 struct Frame {
   int x, y, width, height, right, bottom;
-  int rowsPerBand;
   uint64_t* full;  // per row: bit b set when block b has no 0 left
   uint8_t** row;   // per row: its bytes in the scratch buffer of its band
   bool paint;      // back to front, without coverage
@@ -238,6 +237,45 @@ void FillPanelStrip(const Frame& f) {
   }
 }
 
+// The cels over a frame whose rows are cleared, then the panel strip.
+void ComposeFrame(Frame& f) {
+  if (CelTable && ObjectTable && CurrentSet < MaxSets) {
+    const StoreView store = CurrentStore();
+    f.paint = CelAreaMeeting(f) <= PaintingDepth * long(f.width) * f.height;
+    if (f.paint)
+      for (int i = CelCount - 1; i >= 0; --i) ComposeCel(f, store, i);
+    else
+      for (int i = 0; i < CelCount; ++i) ComposeCel(f, store, i);
+  }
+  FillPanelStrip(f);
+}
+
+std::vector<uint64_t> Coverage;
+std::vector<uint8_t*> RowStarts;
+
+// A rectangle that lies on the screen's image is composed where it is
+// shown, which spares the copy: the screen is only looked at between
+// redraws, and the cursor is lifted first. One that the scratch buffers
+// could not hold at once still goes through them in pieces.
+bool ComposeInPlace(int x, int y, int width, int height) {
+  const int sx = x - ScrollOffset.x, sy = y - ScrollOffset.y;
+  if ((height - 1) / (ScratchBufferBytes / width) + 1 > ScratchBufferCount) return false;
+  if (!ScreenImage || sx < 0 || sy < 0 || sx + width > std::min<int>(ScreenWidth, GraphicsLineBytes) ||
+      sy + height > std::min<int>(ScreenHeight, GraphicsLines))
+    return false;
+  HideCursor();
+  Coverage.assign(size_t(height), 0);
+  RowStarts.resize(size_t(height));
+  for (int r = 0; r < height; ++r) {
+    RowStarts[size_t(r)] = ScreenImage + long(sy + r) * GraphicsLineBytes + sx;
+    std::memset(RowStarts[size_t(r)], 0, size_t(width));
+  }
+  Frame f{x, y, width, height, x + width - 1, y + height - 1, Coverage.data(), RowStarts.data(), false};
+  ComposeFrame(f);
+  GraphicsChanged(sx, sy, sx + width - 1, sy + height - 1);
+  return true;
+}
+
 // Steps from the band layout on, for a rectangle that is already clipped
 // and widened; splits itself when the scratch buffers are too few.
 void ComposeAndShow(int x, int y, int width, int height) {
@@ -250,13 +288,10 @@ void ComposeAndShow(int x, int y, int width, int height) {
     ComposeAndShow(x, y + cut, width, height - cut);
     return;
   }
-  static std::vector<uint64_t> coverage;
-  static std::vector<uint8_t*> rowStarts;
-  coverage.assign(size_t(height), 0);
-  rowStarts.resize(size_t(height));
-  for (int r = 0; r < height; ++r) rowStarts[size_t(r)] = ScratchBuffers[r / rows] + (r % rows) * width;
-  Frame f{x,    y,    width, height, x + width - 1, y + height - 1, rows, coverage.data(),
-          rowStarts.data(), false};
+  Coverage.assign(size_t(height), 0);
+  RowStarts.resize(size_t(height));
+  for (int r = 0; r < height; ++r) RowStarts[size_t(r)] = ScratchBuffers[r / rows] + (r % rows) * width;
+  Frame f{x, y, width, height, x + width - 1, y + height - 1, Coverage.data(), RowStarts.data(), false};
   // Only the rows of the rectangle are cleared: a small rectangle would
   // otherwise pay for a whole band of 65000 bytes, and the rows below it
   // are never read.
@@ -264,16 +299,7 @@ void ComposeAndShow(int x, int y, int width, int height) {
     const int bandRows = b == bands - 1 ? height - b * rows : rows;
     std::memset(ScratchBuffers[b], 0, size_t(width) * bandRows);
   }
-
-  if (CelTable && ObjectTable && CurrentSet < MaxSets) {
-    const StoreView store = CurrentStore();
-    f.paint = CelAreaMeeting(f) <= PaintingDepth * long(width) * height;
-    if (f.paint)
-      for (int i = CelCount - 1; i >= 0; --i) ComposeCel(f, store, i);
-    else
-      for (int i = 0; i < CelCount; ++i) ComposeCel(f, store, i);
-  }
-  FillPanelStrip(f);
+  ComposeFrame(f);
 
   HideCursor();
   const int sx = ScrollOffset.x, sy = ScrollOffset.y;
@@ -329,7 +355,7 @@ void RedrawRect(int16_t x16, int16_t y16, int16_t width16, int16_t height16) {
     // It composes straight into the screen where it can, which no screen
     // writer sees: the window is told here.
     GraphicsChanged(x - sx, y - sy, x - sx + width - 1, y - sy + height - 1);
-  } else {
+  } else if (!ComposeInPlace(x, y, width, height)) {
     ComposeAndShow(x, y, width, height);
   }
 }

@@ -10,10 +10,12 @@
 // The first goes through the cels from the front, as the 8-bit compositor
 // does: a pixel that meets a fully covering cel takes its colour and is
 // done (its alpha byte in the buffer becomes FFh, which later cels test);
-// a partly covering pixel in front of that is noted in a list, in the
-// order met. The second gives every pixel left open its base colour and
-// then applies the list from its end: for each pixel that is from its back
-// cel to its front one, which is the order of the formula.
+// partly covering pixels in front of that are noted, four neighbours at a
+// time, in the order met. The second gives every pixel left open its base
+// colour and then applies the notes from the end of the list: for each
+// pixel that is from its back cel to its front one, which is the order of
+// the formula. A note's pixels that the cel does not partly cover have
+// coverage 0, which leaves them exactly as they are.
 //
 // Each rectangle row keeps a bit per 16-pixel block that is done, so the
 // hidden parts of back cels cost a test of a few bits, and one per block
@@ -23,6 +25,9 @@
 #include <bit>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "display/display_internal.h"
 #include "display/store_view.h"
@@ -34,15 +39,19 @@
 namespace {
 
 constexpr uint32_t Done = 0xFF000000u;
-// Partly covering contributions noted for one rectangle. A rectangle that
-// has more is composed in bands of fewer rows; a single row that has more
-// goes pixel by pixel.
-constexpr size_t MostNotes = size_t(1) << 20;
+// Rows have coverage bits for this many columns; wider rectangles are
+// composed in pieces.
+constexpr int MostColumns = 64 * 16;
 
-struct Note {
-  uint32_t at;       // pixel index in the rectangle
-  uint32_t colour;   // coverage << 24 | red << 16 | green << 8 | blue
-};
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+using I32x4 = int32_t __attribute__((vector_size(16)));
+
+// Notes of partly covered pixels, four neighbours of a row each, held for
+// one rectangle. A rectangle that has more is composed in bands of fewer
+// rows, a row that has more in narrower pieces; a piece four pixels wide
+// gets at most one note a cel, so this many always do.
+constexpr size_t MostNotes = size_t(1) << 18;
+static_assert(MostNotes >= MaxCelEntries);
 
 struct Frame {
   int x, y, width, height, right, bottom;
@@ -55,7 +64,10 @@ struct Frame {
 // Allocated once, for the largest rectangle a screen can have.
 std::vector<uint32_t> SceneBuffer32;
 std::vector<uint64_t> DoneBits, MetBits;
-std::vector<Note> Notes;
+// Note k: the pixel index in the rectangle of its first pixel, and the
+// four contributions, coverage << 24 | red << 16 | green << 8 | blue.
+std::vector<uint32_t> NoteAt;
+std::vector<U32x4> NoteColours;
 size_t NoteCount = 0;
 bool NotesFull = false;
 
@@ -64,14 +76,41 @@ inline uint32_t Rgb(const uint8_t c[3]) { return uint32_t(c[0]) << 16 | uint32_t
 // x / 255 for 0 <= x <= 65534, which every numerator here is.
 inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
+#if !defined(__SSE2__)
 // The three channels at once, each in 16 bits of its own, where the
-// numerators (at most 255 * 255 + 127) cannot carry into the next.
+// numerators (at most 255 * 255 + 127) cannot carry into the next. (Only
+// the painter without SSE2 below needs it one pixel at a time.)
 inline uint32_t Blend(uint32_t under, uint32_t note) {
   const uint64_t a = note >> 24;
   auto spread = [](uint32_t c) { return (uint64_t(c) & 0xFF0000) << 16 | (c & 0xFF00) << 8 | (c & 0xFF); };
   uint64_t x = spread(note) * a + spread(under) * (255 - a) + 0x007F007F007Full;
   x = (x + 0x0001000100010001ull + (x >> 8 & 0x00FF00FF00FF00FFull)) >> 8 & 0x00FF00FF00FF00FFull;
   return uint32_t(x >> 16 & 0xFF0000) | uint32_t(x >> 8 & 0xFF00) | uint32_t(x & 0xFF);
+}
+#endif
+
+// Blend for four pixels at once; lanes of coverage 0 keep the pixel under
+// them. The alpha bytes of the result are 0.
+inline U32x4 Blend4(U32x4 under, U32x4 notes) {
+#if defined(__SSE2__)
+  // Each channel in 16 bits: a numerator is at most 255 * 255 + 127 and
+  // the rounding adds at most 255 to it.
+  const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), c127 = _mm_set1_epi16(127),
+                one = _mm_set1_epi16(1);
+  auto half = [&](__m128i u, __m128i n) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(n, 0xFF), 0xFF);
+    const __m128i x = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(n, a), _mm_mullo_epi16(u, _mm_sub_epi16(c255, a))), c127);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+  };
+  const __m128i u = reinterpret_cast<__m128i>(under), n = reinterpret_cast<__m128i>(notes);
+  const __m128i lo = half(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(n, zero));
+  const __m128i hi = half(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(n, zero));
+  return reinterpret_cast<U32x4>(_mm_packus_epi16(lo, hi)) & 0xFFFFFFu;
+#else
+  return U32x4{Blend(under[0], notes[0]), Blend(under[1], notes[1]), Blend(under[2], notes[2]),
+               Blend(under[3], notes[3])};
+#endif
 }
 
 // How a cel row turns into colours with coverage: the colour table of a
@@ -83,9 +122,6 @@ struct CelSource {
   uint32_t table[256];   // palette cels: coverage << 24 | colour
   uint32_t keep;         // 32-bit cels: 255 - T
 };
-
-using U32x4 = uint32_t __attribute__((vector_size(16)));
-using I32x4 = int32_t __attribute__((vector_size(16)));
 
 inline U32x4 Div255(U32x4 x) { return (x + 1 + (x >> 8)) >> 8; }
 
@@ -144,8 +180,8 @@ inline U32x4 CelPixels(const CelSource& s, const uint8_t* row, int c) {
 // the cel column under rectangle column 0. Whether a pixel is open, and
 // whether the cel covers it fully, partly or not at all, follows no
 // pattern a predictor could learn, so pixels are worked four at a time
-// without a branch: the colour is selected, and only the partly covered
-// open pixels of a group are noted. Only 32-bit cels and translucent
+// without a branch: the colour is selected, and a group with partly
+// covered open pixels is noted whole. Only 32-bit cels and translucent
 // palette cels (`dim`) can cover a pixel partly.
 template <int depth, bool dim>
 void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int shift, int first,
@@ -155,87 +191,93 @@ void MergeRow(const Frame& f, int r, const CelSource& s, const uint8_t* row, int
   uint64_t& done = f.done[r];
   uint64_t& met = f.met[r];
   const uint32_t rowAt = uint32_t(r) * uint32_t(f.pitch);
-  if (partial && NoteCount + size_t(last - first + 1) > Notes.size()) {
-    NotesFull = true;
-    return;
-  }
-  Note* notes = Notes.data();
+  uint32_t* const noteAt = NoteAt.data();
+  U32x4* const noteColours = NoteColours.data();
   size_t count = NoteCount;
-  auto one = [&](int px) {
-    const uint32_t d = dst[px];
-    const uint32_t p = CelPixel<depth, dim>(s, row, px + shift);
-    const uint32_t a = p >> 24;
-    const bool open = !(d & Done);
-    dst[px] = open && a == 255 ? p : d;
+  // Four pixels from column px on, with the cel's contributions p.
+  auto merge = [&](int px, U32x4 p, U32x4 d) {
+    const I32x4 a = reinterpret_cast<I32x4>(p >> 24);
+    const I32x4 open = reinterpret_cast<I32x4>(d) >= 0;
+    const I32x4 full = a == 255;
+    const U32x4 take = reinterpret_cast<U32x4>(open & full);
+    const U32x4 out = (p & take) | (d & ~take);
+    std::memcpy(dst + px, &out, 16);
     if constexpr (partial) {
-      notes[count] = {rowAt + uint32_t(px), p};
-      count += open & (a != 0) & (a != 255);
+      const U32x4 partly = reinterpret_cast<U32x4>(open & ~full & (a != 0));
+      noteAt[count] = rowAt + uint32_t(px);
+      noteColours[count] = p & partly;
+      count += Lanes(partly) != 0;
     }
   };
-  // Columns [from, to] four at a time, the one to three left over one by one.
+  // Columns [from, to] four at a time. The one to three left over go as
+  // the group that ends at `to`, its pixels done already given nothing; in
+  // a run shorter than a group, as one that ends at the row's end if it
+  // must (rectangles are a multiple of four wide).
   auto run = [&](int from, int to) {
     int px = from;
     for (; px + 3 <= to; px += 4) {
       U32x4 d;
       std::memcpy(&d, dst + px, 16);
-      const unsigned closed = Lanes(d);
       // Behind the front cels most groups of palette cels are done
       // already; their pixels cost four look-ups. A 32-bit group costs
       // less than a missed guess.
-      if (depth != 32 && closed == 15) continue;
+      if (depth != 32 && Lanes(d) == 15) continue;
       const U32x4 p = CelPixels<depth, dim>(s, row, px + shift);
-      const I32x4 a = reinterpret_cast<I32x4>(p >> 24);
       // Most of a real 32-bit cel is often clear: its groups change nothing.
-      if (depth == 32 && Lanes(a != 0) == 0) continue;
-      const I32x4 open = reinterpret_cast<I32x4>(d) >= 0;
-      const I32x4 full = a == 255;
-      const U32x4 take = reinterpret_cast<U32x4>(open & full);
-      const U32x4 out = (p & take) | (d & ~take);
-      std::memcpy(dst + px, &out, 16);
-      if constexpr (partial) {
-        const unsigned partly = Lanes(open & ~full & (a != 0));
-        if (depth == 32 || partly != 0)
-          for (int k = 0; k < 4; ++k) {
-            notes[count] = {rowAt + uint32_t(px + k), p[k]};
-            count += partly >> k & 1;
-          }
-      }
+      if (depth == 32 && Lanes(reinterpret_cast<I32x4>(p >> 24) != 0) == 0) continue;
+      merge(px, p, d);
     }
-    for (; px <= to; ++px) one(px);
+    if (px > to) return;
+    U32x4 p = {0, 0, 0, 0}, d;
+    int at;
+    if (to - from >= 3) {
+      at = to - 3;
+      const U32x4 lane = {0, 1, 2, 3};
+      p = CelPixels<depth, dim>(s, row, at + shift) &
+          reinterpret_cast<U32x4>(reinterpret_cast<I32x4>(lane) >= px - at);
+    } else {
+      at = std::min(px, f.width - 4);
+      for (int k = px; k <= to; ++k) p[k - at] = CelPixel<depth, dim>(s, row, k + shift);
+    }
+    std::memcpy(&d, dst + at, 16);
+    merge(at, p, d);
   };
-  // The blocks that have bits go by runs of blocks still open, so a row
-  // costs a loop per run rather than per block.
-  const int firstBlock = first >> 4, lastBlock = std::min(63, last >> 4);
-  if (firstBlock <= 63) {
-    const uint64_t span = (~0ull << firstBlock) & (~0ull >> (63 - lastBlock));
-    for (uint64_t fresh = span & ~met; fresh != 0; fresh &= fresh - 1) {
-      const int b = std::countr_zero(fresh);
-      std::memset(dst + b * 16, 0, size_t(std::min(16, f.width - b * 16)) * 4);
+  // The blocks go by runs of blocks still open, so a row costs a loop per
+  // run rather than per block.
+  const int firstBlock = first >> 4, lastBlock = last >> 4;
+  const uint64_t span = (~0ull << firstBlock) & (~0ull >> (63 - lastBlock));
+  for (uint64_t fresh = span & ~met; fresh != 0; fresh &= fresh - 1) {
+    const int b = std::countr_zero(fresh);
+    std::memset(dst + b * 16, 0, size_t(std::min(16, f.width - b * 16)) * 4);
+  }
+  met |= span;
+  uint64_t open = span & ~done;
+  while (open != 0) {
+    const int b0 = std::countr_zero(open);
+    const int b1 = b0 + std::countr_one(open >> b0) - 1;
+    open = b1 >= 63 ? 0 : open & (~0ull << (b1 + 1));
+    const int from = std::max(first, b0 * 16), to = std::min(last, b1 * 16 + 15);
+    // Each group gives at most one note.
+    if (partial && count + size_t(to - from + 4) / 4 > MostNotes) {
+      NotesFull = true;
+      break;
     }
-    met |= span;
-    uint64_t open = span & ~done;
-    while (open != 0) {
-      const int b0 = std::countr_zero(open);
-      const int b1 = b0 + std::countr_one(open >> b0) - 1;
-      open = b1 >= 63 ? 0 : open & (~0ull << (b1 + 1));
-      run(std::max(first, b0 * 16), std::min(last, b1 * 16 + 15));
-      // The pixels of a block outside the cel count too. A whole block is
-      // read again at once: cheaper than following the edges of the cel.
-      for (int b = b0; b <= b1; ++b) {
-        bool all;
-        if (f.width - b * 16 >= 16) {
-          U32x4 q[4];
-          std::memcpy(q, dst + b * 16, 64);
-          all = Lanes(q[0] & q[1] & q[2] & q[3]) == 15;
-        } else {
-          all = true;
-          for (int k = b * 16; k < f.width; ++k) all &= (dst[k] & Done) != 0;
-        }
-        done |= uint64_t(all) << b;
+    run(from, to);
+    // The pixels of a block outside the cel count too. A whole block is
+    // read again at once: cheaper than following the edges of the cel.
+    for (int b = b0; b <= b1; ++b) {
+      bool all;
+      if (f.width - b * 16 >= 16) {
+        U32x4 q[4];
+        std::memcpy(q, dst + b * 16, 64);
+        all = Lanes(q[0] & q[1] & q[2] & q[3]) == 15;
+      } else {
+        all = true;
+        for (int k = b * 16; k < f.width; ++k) all &= (dst[k] & Done) != 0;
       }
+      done |= uint64_t(all) << b;
     }
   }
-  if (last >= 64 * 16) run(std::max(first, 64 * 16), last);
   NoteCount = count;
 }
 
@@ -286,11 +328,10 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
   const int rowLast = std::min<int>({f.bottom, cy + cel.height - 1, cy + rowsPresent - 1});
   if (colFirst > colLast || rowFirst > rowLast) return;
   const int first = colFirst - f.x, last = colLast - f.x;
-  const uint64_t span = (first >> 4) < 64 ? (~0ull << (first >> 4)) & (~0ull >> (63 - std::min(63, last >> 4))) : 0;
-  const bool beyond = (last >> 4) >= 64;
+  const uint64_t span = (~0ull << (first >> 4)) & (~0ull >> (63 - (last >> 4)));
   // A cel hidden here by the cels in front needs no colour table.
   int open = rowFirst;
-  while (!beyond && open <= rowLast && (f.done[open - f.y] & span) == span) ++open;
+  while (open <= rowLast && (f.done[open - f.y] & span) == span) ++open;
   if (open > rowLast) return;
   if (depth == 32)
     s.keep = 255u - (index == 0 ? 0 : cel.transparency);
@@ -301,7 +342,7 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
   const int shift = f.x - cx;
   for (int py = open; py <= rowLast; ++py) {
     const int r = py - f.y;
-    if (!beyond && (f.done[r] & span) == span) continue;
+    if ((f.done[r] & span) == span) continue;
     const uint8_t* row = s.bytes + long(py - cy) * s.rowBytes;
     if (depth == 4)
       dim ? MergeRow<4, true>(f, r, s, row, shift, first, last) : MergeRow<4, false>(f, r, s, row, shift, first, last);
@@ -324,7 +365,7 @@ void FillBase(const Frame& f) {
     for (int from = 0; from < f.width; from += 16) {
       const int to = std::min(f.width, from + 16);
       int c = from;
-      if (from < 64 * 16 && !(f.met[r] >> (from / 16) & 1)) {
+      if (!(f.met[r] >> (from / 16) & 1)) {
         for (; c < to; ++c) row[c] = base;
         continue;
       }
@@ -340,30 +381,6 @@ void FillBase(const Frame& f) {
   }
 }
 
-// One pixel walked front to back, the plain way, for rows with more notes than fit.
-uint32_t ComposePixel(int px, int py, const StoreView& store, uint32_t base) {
-  std::vector<uint32_t> list;
-  uint32_t start = base;
-  for (int i = 0; i < CelCount; ++i) {
-    Frame one{px, py, 1, 1, px, py, nullptr, 1, nullptr, nullptr};
-    uint32_t pixel = 0;
-    uint64_t done = 0, met = ~0ull;
-    one.pixels = &pixel;
-    one.done = &done;
-    one.met = &met;
-    const size_t before = NoteCount;
-    ComposeCel(one, store, i);
-    if (NoteCount > before) {
-      list.push_back(Notes[--NoteCount].colour);
-    } else if (pixel & Done) {
-      start = pixel & 0xFFFFFF;
-      break;
-    }
-  }
-  for (size_t k = list.size(); k-- > 0;) start = Blend(start, list[k]);
-  return start;
-}
-
 void ComposeBand(int x, int y, int width, int height, const StoreView& store) {
   // A rectangle that lies on the screen's image is composed where it is
   // shown, which spares a copy; the screen is only looked at between
@@ -375,10 +392,6 @@ void ComposeBand(int x, int y, int width, int height, const StoreView& store) {
                 inPlace ? ScreenImage32 + long(sy) * GraphicsLineBytes + sx : SceneBuffer32.data(),
                 inPlace ? GraphicsLineBytes : width, DoneBits.data(), MetBits.data()};
   if (inPlace) HideCursor();
-  // Columns past the blocks that have bits are cleared now.
-  if (width > 64 * 16)
-    for (int r = 0; r < height; ++r)
-      std::memset(f.pixels + size_t(r) * f.pitch + 64 * 16, 0, size_t(width - 64 * 16) * 4);
   std::memset(f.done, 0, size_t(height) * 8);
   std::memset(f.met, 0, size_t(height) * 8);
   NoteCount = 0;
@@ -390,21 +403,21 @@ void ComposeBand(int x, int y, int width, int height, const StoreView& store) {
     ComposeBand(x, y + half, width, height - half, store);
     return;
   }
-  if (NotesFull) {
-    // One row with more contributions than the list holds.
-    const uint32_t border = BorderPixel();
-    const uint32_t background = FallbackPaletteInUse() ? border : Rgb(ScreenPaletteRgb[0]);
-    const uint32_t base = y < ViewOrigin.y ? border : background;
-    std::vector<uint32_t> row(static_cast<size_t>(width));
-    NoteCount = 0;
-    for (int c = 0; c < width; ++c) row[size_t(c)] = ComposePixel(x + c, y, store, base);
-    std::memcpy(f.pixels, row.data(), size_t(width) * 4);
-  } else {
-    FillBase(f);
-    for (size_t k = NoteCount; k-- > 0;) {
-      uint32_t& p = f.pixels[Notes[k].at];
-      p = Blend(p, Notes[k].colour);
-    }
+  if (NotesFull && width > 4) {
+    // One row with more contributions than the list holds: narrower
+    // pieces, down to four pixels, which always fit.
+    const int half = width / 8 * 4;
+    ComposeBand(x, y, half, height, store);
+    ComposeBand(x + half, y, width - half, height, store);
+    return;
+  }
+  FillBase(f);
+  for (size_t k = NoteCount; k-- > 0;) {
+    uint32_t* p = f.pixels + NoteAt[k];
+    U32x4 under;
+    std::memcpy(&under, p, 16);
+    const U32x4 out = Blend4(under, NoteColours[k]);
+    std::memcpy(p, &out, 16);
   }
   if (inPlace) return;
   HideCursor();
@@ -420,15 +433,20 @@ void ComposeTrueColour(int x, int y, int width, int height) {
     SceneBuffer32.resize(size_t(640 + 4) * 480);
     DoneBits.resize(480);
     MetBits.resize(480);
-    Notes.resize(MostNotes);
+    NoteAt.resize(MostNotes);
+    NoteColours.resize(MostNotes);
   }
-  if (size_t(width) * size_t(height) > SceneBuffer32.size() || size_t(height) > DoneBits.size())
+  // Rectangles are a multiple of four wide, which the notes rely on.
+  if (width % 4 != 0 || size_t(width) * size_t(height) > SceneBuffer32.size() ||
+      size_t(height) > DoneBits.size())
     return;
   if (!CelTable || !ObjectTable || CurrentSet >= MaxSets) return;
   const StoreView store = CurrentStore();
   // Bands of rows whose pixels and notes stay in the second-level cache
   // while all the cels pass over them.
   constexpr int Band = 64;
-  for (int top = 0; top < height; top += Band)
-    ComposeBand(x, y + top, width, std::min(Band, height - top), store);
+  for (int left = 0; left < width; left += MostColumns)
+    for (int top = 0; top < height; top += Band)
+      ComposeBand(x + left, y + top, std::min(MostColumns, width - left), std::min(Band, height - top),
+                  store);
 }

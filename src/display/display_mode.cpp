@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
+#include "startup/startup.h"
 
 const DisplayModeRow DisplayModeTable[3] = {
     {640, 400, "24.8kHz ", 0x2108},

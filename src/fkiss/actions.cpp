@@ -10,6 +10,7 @@
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
+#include "startup/startup.h"
 #include "ui/ui.h"
 
 namespace {
@@ -64,9 +65,9 @@ std::string Joined(const Operand* ops, int count) {
   return text;
 }
 
-void RunCommandLine(const std::string& line, int keepScreen, const std::string& shown) {
+void RunCommandLine(const std::string& line, CommandScreen screen, const std::string& shown) {
   FlushRedraw();
-  if (RunActionCommand(SetDirectory, line, keepScreen, 1, 0) != 0)
+  if (RunActionCommand(SetDirectory, line, screen, ChangeToDirectory, NoErrorBox) != 0)
     ConsolePrintf(StdOut, "%s\n", shown.c_str());
 }
 
@@ -81,7 +82,7 @@ void PlaySound(const std::string& written) {
     PlayWav(name);
     return;
   }
-  RunCommandLine(PcmPlayer + " " + DosShellQuote(name), 1, PcmPlayer + " " + name);
+  RunCommandLine(PcmPlayer + " " + DosShellQuote(name), KeepScreen, PcmPlayer + " " + name);
 }
 
 void RaiseOverflow() {
@@ -310,7 +311,8 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
       return;
     }
     case OpShell:
-      RunCommandLine(StringTable[size_t(ops[0].value)], 0, StringTable[size_t(ops[0].value)]);
+      RunCommandLine(StringTable[size_t(ops[0].value)], TextScreen,
+                     StringTable[size_t(ops[0].value)]);
       return;
     case OpSound:
       PlaySound(StringTable[size_t(ops[0].value)]);

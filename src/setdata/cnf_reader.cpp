@@ -205,7 +205,7 @@ int HandleLine(CnfReader& reader) {
       // Group declarations continued from a cel line: later-level syntax
       // this viewer passes over.
       if (line[1] == '!') {
-        ++TagUseCount['!'];
+        ++TagUseCount[uint8_t('!')];
         NoteTagUse("!", CnfLine);
       }
       return 0;

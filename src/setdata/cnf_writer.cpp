@@ -21,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "setdata/setdata_internal.h"
+#include "startup/startup.h"
 
 namespace {
 

@@ -65,17 +65,6 @@ std::string CnfName;
 std::string CnfDirectory;
 std::string WorkDirectory;
 
-int16_t DisplayMode = -1;
-uint8_t ArchiverIndex = 255;
-bool ArchiveMode = false;
-std::string ArchiveNames;
-std::string ArchiverOptions;
-int NestedArchiveLimit = DefaultNestedArchiveLimit;
-int UnpackLimitMb = DefaultUnpackLimitMb;
-std::string EditorCommand;
-std::string PcmPlayer;
-uint8_t WssSetting = 255;
-
 uint16_t ModeFlags;
 
 bool TopUpScratchBuffers() {
@@ -169,15 +158,5 @@ void ResetSetDataState() {
   CnfName.clear();
   CnfDirectory.clear();
   WorkDirectory.clear();
-  DisplayMode = -1;
-  ArchiverIndex = 255;
-  ArchiveMode = false;
-  ArchiveNames.clear();
-  ArchiverOptions.clear();
-  NestedArchiveLimit = DefaultNestedArchiveLimit;
-  UnpackLimitMb = DefaultUnpackLimitMb;
-  EditorCommand.clear();
-  PcmPlayer.clear();
-  WssSetting = 255;
   ModeFlags = InitialModeFlags;
 }

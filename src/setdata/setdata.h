@@ -52,6 +52,7 @@ struct CelRecord {
 constexpr int MaxSets = 10;
 constexpr int MaxPaletteFiles = 256;
 constexpr int PaletteGroups = 10;
+constexpr int MaxCelEntries = 65536;   // entry 0 included; the compositors size their notes by it
 constexpr uint16_t NoObject = 0xFFFF;   // an ObjectIndex entry no cel line uses
 
 extern ObjectRecord* ObjectTable;   // ObjectCount records; slot 0 is the ControlPanel
@@ -133,22 +134,6 @@ extern std::string CnfDirectory;
 extern std::string WorkDirectory;
 // The CNF in use: CnfName in CnfDirectory, or else in SetDirectory.
 std::string CnfPath();
-
-// ------------------------------------------------- options for others
-extern int16_t DisplayMode;          // -1 automatic, else 0 to 2, later a mode word
-extern uint8_t ArchiverIndex;        // 0 to 2, 255 = search
-extern bool ArchiveMode;
-extern std::string ArchiveNames;     // the archives the set came from, for the title
-extern std::string ArchiverOptions;  // empty = the archiver's default
-// What unpacking may cost at most: archives found inside the archives, and
-// the megabytes written into the work directory in all.
-constexpr int DefaultNestedArchiveLimit = 256;
-constexpr int DefaultUnpackLimitMb = 1024;
-extern int NestedArchiveLimit;
-extern int UnpackLimitMb;
-extern std::string EditorCommand;
-extern std::string PcmPlayer;
-extern uint8_t WssSetting;
 
 // ------------------------------------------------------------ ModeFlags
 extern uint16_t ModeFlags;

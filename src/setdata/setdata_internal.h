@@ -14,7 +14,6 @@ struct DosFile;
 // ------------------------------------------------------------------ limits
 constexpr int ObjectNumberLimit = 32500;
 constexpr int MaxObjectSlots = ObjectNumberLimit + 1;   // slot 0 included
-constexpr int MaxCelEntries = 65536;                    // entry 0 included
 constexpr int MaxColours = 256;
 constexpr int MaxScratchBuffers = 10;
 

@@ -4,11 +4,7 @@
 #include "platform/console.h"
 #include "platform/memory.h"
 #include "platform/pc98.h"
-#include "sound/sound.h"
-#include "sound/sound_devices.h"
-
-uint16_t FmBase = 0;
-bool Board86Present = false;
+#include "sound/sound_internal.h"
 
 namespace {
 

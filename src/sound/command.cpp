@@ -12,7 +12,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "setdata/setdata.h"
-#include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "ui/ui.h"
 
 namespace {
@@ -128,25 +128,25 @@ void TakeMemoryBack() {
   std::exit(1);
 }
 
-int RunChild(const CommandPlan& plan, const std::string& directory, int keepScreen,
-             int changeDirectory) {
+int RunChild(const CommandPlan& plan, const std::string& directory, CommandScreen screen,
+             CommandDirectory changeDirectory) {
   RemoveTickTimer();
   ReleaseAllScratchBuffers();
   std::string previous;
-  if (changeDirectory) {
+  if (changeDirectory == ChangeToDirectory) {
     previous = DosCurrentDirectory();
     ChangeDirectory(directory);
   }
   MouseStop();
   UnhookStopKey();
-  if (!keepScreen) EnterGraphics(0);
+  if (screen == TextScreen) EnterGraphics(0);
 
   int status = RunPlanned(plan);
 
-  if (!keepScreen) EnterGraphics(1);
+  if (screen == TextScreen) EnterGraphics(1);
   HookStopKey();
   MouseResume();
-  if (changeDirectory) ChangeDirectory(previous);
+  if (changeDirectory == ChangeToDirectory) ChangeDirectory(previous);
   TakeMemoryBack();
   InstallTickTimer();
   StartTickTimer();
@@ -163,36 +163,38 @@ void ReportFailure(int status, const CommandPlan& plan) {
   MessageBox(0, 0, 1, lines);
 }
 
-int RunCommandAs(const std::string& directory, const std::string& commandLine, int keepScreen,
-                 int changeDirectory, int showError, bool fromSet) {
+int RunCommandAs(const std::string& directory, const std::string& commandLine,
+                 CommandScreen screen, CommandDirectory changeDirectory, CommandErrors errors,
+                 bool fromSet) {
   // A set that asks for an empty command line asks for nothing: the
   // interpreter an empty line means is the user's, from the main menu.
   if (fromSet && commandLine.empty()) return 0;
   CommandPlan plan;
   int planned = PlanCommand(directory, commandLine, plan);
   if (planned == 0 && fromSet && !AgreeToRun(commandLine)) return CommandSkipped;
-  int status = planned == 0 ? RunChild(plan, directory, keepScreen, changeDirectory) : planned;
+  int status = planned == 0 ? RunChild(plan, directory, screen, changeDirectory) : planned;
   bool failed = planned != 0 || status == StatusNotStarted;
-  if (failed && showError) ReportFailure(planned != 0 ? planned : status, plan);
+  if (failed && errors == ShowErrorBox) ReportFailure(planned != 0 ? planned : status, plan);
   return status;
 }
 
 }  // namespace
 
-int RunCommand(const std::string& directory, const std::string& commandLine, int keepScreen,
-               int changeDirectory, int showError) {
-  return RunCommandAs(directory, commandLine, keepScreen, changeDirectory, showError, false);
+int RunCommand(const std::string& directory, const std::string& commandLine,
+               CommandScreen screen, CommandDirectory changeDirectory, CommandErrors errors) {
+  return RunCommandAs(directory, commandLine, screen, changeDirectory, errors, false);
 }
 
 int RunSetCommand(const std::string& directory, const std::string& commandLine,
-                  int keepScreen, int changeDirectory, int showError) {
-  return RunCommandAs(directory, commandLine, keepScreen, changeDirectory, showError, true);
+                  CommandScreen screen, CommandDirectory changeDirectory, CommandErrors errors) {
+  return RunCommandAs(directory, commandLine, screen, changeDirectory, errors, true);
 }
 
 int RunActionCommand(const std::string& directory, const std::string& commandLine,
-                     int keepScreen, int changeDirectory, int showError) {
-  return RunCommandAs(directory, commandLine, keepScreen, changeDirectory, showError,
-                      keepScreen == 0);
+                     CommandScreen screen, CommandDirectory changeDirectory,
+                     CommandErrors errors) {
+  return RunCommandAs(directory, commandLine, screen, changeDirectory, errors,
+                      screen == TextScreen);
 }
 
 void ChangeDirectory(const std::string& path) {

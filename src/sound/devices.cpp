@@ -2,13 +2,7 @@
 // the interrupt controllers.
 #include "platform/console.h"
 #include "platform/pc98.h"
-#include "sound/sound.h"
-#include "sound/sound_devices.h"
-
-uint8_t SoundVector = 0;
-InterruptHandler SavedSoundHandler = nullptr;
-uint8_t SavedSoundMask = 0xFF;
-bool SoundLineUnmasked = false;
+#include "sound/sound_internal.h"
 
 namespace {
 
@@ -46,12 +40,12 @@ void RestoreSoundLine() {
 }
 
 int SoundInit() {
-  if (SoundDevice != 0) SoundClose();
-  SoundDevice = 0;
+  if (SoundDevice != NoSoundDevice) SoundClose();
+  SoundDevice = NoSoundDevice;
   if (Board86Init()) {
-    SoundDevice = 1;
+    SoundDevice = Board86Device;
   } else if (WssInit()) {
-    SoundDevice = 2;
+    SoundDevice = WssDevice;
   } else {
     ConsoleWrite(StdOut, "PC9801-86 or WSS not detected\n");
     return -1;
@@ -60,7 +54,7 @@ int SoundInit() {
 }
 
 void SoundClose() {
-  if (SoundDevice == 1) Board86Close();
-  else if (SoundDevice == 2) WssClose();
-  SoundDevice = 0;
+  if (SoundDevice == Board86Device) Board86Close();
+  else if (SoundDevice == WssDevice) WssClose();
+  SoundDevice = NoSoundDevice;
 }

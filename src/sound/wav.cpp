@@ -7,20 +7,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "setdata/setdata.h"
-#include "sound/sound.h"
-#include "sound/sound_devices.h"
-
-uint8_t SoundDevice = 0;
-uint16_t SoundPlaying = 0;
-DosFile* WavFile = nullptr;
-uint32_t BytesLeft = 0;
-uint16_t BuffersReady = 0;
-uint8_t* ChunkBuffer = nullptr;
-uint16_t ChunkBytes = 0;
-uint8_t SampleLayout = 0;
-uint8_t* DmaBuffer[2] = {nullptr, nullptr};
-uint16_t FillIndex = 0, PlayIndex = 0;
-uint16_t SampleBits = 8;
+#include "sound/sound_internal.h"
 
 namespace {
 
@@ -176,7 +163,7 @@ void CloseWavFile() {
 }
 
 void PlayWav(const std::string& name) {
-  if (SoundDevice == 0) return;
+  if (SoundDevice == NoSoundDevice) return;
   StopSound();
   std::string path = SetDirectory + name;
   WavFile = DosOpen(path, DosReadBinary);
@@ -190,22 +177,22 @@ void PlayWav(const std::string& name) {
     CloseWavFile();
     return;
   }
-  if (SoundDevice == 1) Play86(format);
+  if (SoundDevice == Board86Device) Play86(format);
   else PlayWss(format);
 }
 
 void StopSound() {
-  if (SoundDevice == 1) Board86Stop();
-  else if (SoundDevice == 2) WssStop();
+  if (SoundDevice == Board86Device) Board86Stop();
+  else if (SoundDevice == WssDevice) WssStop();
 }
 
 void PollSound() {
   if (!SoundPlaying) return;
-  if (SoundDevice == 1) {
+  if (SoundDevice == Board86Device) {
     // Once the last chunk is read there is nothing more to read; an empty
     // chunk read then would end the sound before the last one has played.
     if (BuffersReady != 1 && ChunkBytes != 0 && BytesLeft > 0) ReadChunk86();
-  } else if (SoundDevice == 2) {
+  } else if (SoundDevice == WssDevice) {
     if (BuffersReady != 2 && BytesLeft > 0) FillWssBuffers();
   }
 }

@@ -4,11 +4,8 @@
 #include "platform/console.h"
 #include "platform/memory.h"
 #include "platform/pc98.h"
-#include "setdata/setdata.h"
-#include "sound/sound.h"
-#include "sound/sound_devices.h"
-
-uint8_t WssConfig = 0;
+#include "sound/sound_internal.h"
+#include "startup/startup.h"
 
 namespace {
 
@@ -170,7 +167,7 @@ void WssInterrupt(Regs&) {
 }
 
 void WssClose() {
-  if (SoundDevice != 2) return;
+  if (SoundDevice != WssDevice) return;
   StopSound();
   FreeDmaBuffers();
   PortOut(WssConfigPort, WssConfig);

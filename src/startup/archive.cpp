@@ -12,7 +12,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "setdata/setdata.h"
-#include "startup/startup.h"
+#include "startup/startup_internal.h"
 
 // Every row unpacks flat into the work directory and overwrites without a
 // question; members named with ".." or an absolute path land there too.
@@ -24,13 +24,6 @@ const ArchiverRow ArchiverTable[ArchiverRowCount] = {
 
 namespace {
 
-// The work directory's handle, and the path it was opened for: a test may
-// name another work directory without making it.
-int WorkHandle = -1;
-std::string WorkHandlePath;
-// Once a budget is passed nothing more is unpacked.
-bool BudgetPassed = false;
-
 std::string TemporaryPrefix() {
   for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
     const char* value = DosGetEnv(name);
@@ -39,10 +32,10 @@ std::string TemporaryPrefix() {
   return "/tmp";
 }
 
-// Returns 0, or 1 when the directory cannot be made (the message is printed).
+// NoWorkDirectory when the directory cannot be made (the message is printed).
 // A name that is in use (a live viewer's, another user's, a link) is passed
 // over; a directory this user's dead viewer left behind is taken over.
-int MakeWorkDirectory() {
+FileArgumentStatus MakeWorkDirectory() {
   std::string prefix = WorkDirectory.empty() ? TemporaryPrefix() : WorkDirectory;
   // Removal at exit must not depend on where the current directory is then.
   if (prefix[0] != '/') prefix = DosCurrentDirectory() + "/" + prefix;
@@ -56,12 +49,12 @@ int MakeWorkDirectory() {
   WorkDirectory = path;
   if (handle < 0) {
     ConsolePrintf(StdErr, "%s'%s'", Message(MsgTemporaryDirectory), path.c_str());
-    return 1;
+    return NoWorkDirectory;
   }
   WorkHandle = handle;
   WorkHandlePath = path;
   BudgetPassed = false;
-  return 0;
+  return FileArgumentTaken;
 }
 
 int WorkHandleNow() {
@@ -72,17 +65,17 @@ int WorkHandleNow() {
   return WorkHandle;
 }
 
-// Returns 0, or 2 when no archiver is on PATH (the message is printed).
-int ChooseArchiver() {
-  if (ArchiverIndex < ArchiverRowCount) return 0;
+// NoArchiver when no archiver is on PATH (the message is printed).
+FileArgumentStatus ChooseArchiver() {
+  if (ArchiverIndex < ArchiverRowCount) return FileArgumentTaken;
   for (int row = 0; row < ArchiverRowCount; ++row) {
     if (!DosSearchProgram(ArchiverTable[row].program).empty()) {
       ArchiverIndex = uint8_t(row);
-      return 0;
+      return FileArgumentTaken;
     }
   }
   ConsoleWrite(StdErr, Message(MsgNoArchiver));
-  return 2;
+  return NoArchiver;
 }
 
 // After every run of the archiver. A member that unpacks as a symbolic link
@@ -160,14 +153,14 @@ int RunArchiver(const std::string& archive) {
   return result;
 }
 
-int AddFileArgument(const std::string& argument) {
-  if (argument.empty()) return 0;
+FileArgumentStatus AddFileArgument(const std::string& argument) {
+  if (argument.empty()) return FileArgumentTaken;
   if (DosDirectoryExists(argument)) {
     // A directory names the set as a CNF without a name would.
     if (SetDirectory.empty()) SetDirectory = argument.back() == '/' ? argument : argument + "/";
     CnfName.clear();
     CnfDirectory.clear();
-    return 0;
+    return FileArgumentTaken;
   }
   DosPathParts parts = DosSplitPath(argument);
   if (!IsArchiveName(argument)) {
@@ -176,17 +169,17 @@ int AddFileArgument(const std::string& argument) {
     // A CNF that exists where a path of its own says (a dressing saved from
     // an archive) is read from there, whatever the set directory becomes.
     CnfDirectory = !parts.directory.empty() && DosFileExists(argument) ? parts.directory : "";
-    return 0;
+    return FileArgumentTaken;
   }
   if (!ArchiveMode) {
     ArchiveMode = true;
-    if (MakeWorkDirectory() != 0) return 1;
-    if (ChooseArchiver() != 0) return 2;
+    if (MakeWorkDirectory() != FileArgumentTaken) return NoWorkDirectory;
+    if (ChooseArchiver() != FileArgumentTaken) return NoArchiver;
   }
   RunArchiver(argument);
   ArchiveNames += (ArchiveNames.empty() ? "" : ", ") + parts.name + parts.extension;
   SetDirectory = WorkDirectory + "/";
-  return 0;
+  return FileArgumentTaken;
 }
 
 void UnpackNestedArchives() {

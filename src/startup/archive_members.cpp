@@ -15,7 +15,7 @@
 
 #include "platform/dos.h"
 #include "setdata/setdata.h"
-#include "startup/startup.h"
+#include "startup/startup_internal.h"
 
 namespace {
 

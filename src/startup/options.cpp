@@ -1,5 +1,6 @@
 // The command line and the options file: every option turns into a bit of
-// ModeFlags or a setting that another part of the program reads later.
+// ModeFlags or a setting that another part of the program reads later. The
+// settings and the rest of start-up's state are defined here.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,12 +10,38 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "setdata/setdata.h"
-#include "startup/startup.h"
+#include "startup/startup_internal.h"
 
-int StopStatus = 0;
+int16_t DisplayMode;
+bool ArchiveMode;
+std::string ArchiveNames;
+std::string EditorCommand;
+std::string PcmPlayer;
+uint8_t WssSetting;
+
+uint8_t ArchiverIndex;
+std::string ArchiverOptions;
+int NestedArchiveLimit;
+int UnpackLimitMb;
+
+int StopStatus;
+std::vector<std::string> ArchiveArguments;
 std::string WorkDirectoryOption;
+int WorkHandle;
+std::string WorkHandlePath;
+bool BudgetPassed;
 
 namespace {
+
+// What the command line and a dropped file start from, before their first
+// file argument: no archive named or unpacked, nothing that stops the
+// sequence.
+void ForgetFileArguments() {
+  ArchiveMode = false;
+  ArchiveNames.clear();
+  ArchiveArguments.clear();
+  StopStatus = 0;
+}
 
 enum OptionAction : uint8_t {
   ShowUsage,
@@ -89,7 +116,7 @@ bool BeginsWithName(const std::string& text, const char* name) {
 // A decimal integer at the start of the value, as the C library reads one;
 // false when there are no digits. Kept within 16 bits so that a long run of
 // digits cannot overflow.
-bool ReadNumber(const std::string& value, int& number) {
+bool ReadOptionNumber(const std::string& value, int& number) {
   size_t i = 0;
   while (i < value.size() && IsBlank(value[i])) ++i;
   bool negative = false;
@@ -121,7 +148,7 @@ void ApplyRow(const OptionRow& row, const std::string& value) {
       ModeFlags |= row.flag;
       break;
     case RightButtonMode:
-      if (!ReadNumber(value, n)) break;
+      if (!ReadOptionNumber(value, n)) break;
       if (n & 1)
         ModeFlags |= ModeRightComment;
       else
@@ -129,7 +156,7 @@ void ApplyRow(const OptionRow& row, const std::string& value) {
       if (n & 2) ModeFlags |= ModeRightComment | ModeRightInfo;
       break;
     case DisplayModeNumber:
-      if (ReadNumber(value, n)) DisplayMode = int16_t(n);
+      if (ReadOptionNumber(value, n)) DisplayMode = int16_t(n);
       break;
     case ArchiverOptionsText: {
       size_t start = value.find_first_not_of('-');
@@ -138,7 +165,8 @@ void ApplyRow(const OptionRow& row, const std::string& value) {
       break;
     }
     case ArchiverNumber:
-      if (ReadNumber(value, n)) ArchiverIndex = (n >= 0 && n < ArchiverRowCount) ? uint8_t(n) : 255;
+      if (ReadOptionNumber(value, n))
+        ArchiverIndex = (n >= 0 && n < ArchiverRowCount) ? uint8_t(n) : 255;
       break;
     case WorkDirectoryText:
       WorkDirectory = value.substr(0, WorkDirectoryLimit);
@@ -150,20 +178,20 @@ void ApplyRow(const OptionRow& row, const std::string& value) {
       PcmPlayer = Word(value, PcmPlayerLimit);
       break;
     case WavNumber:
-      if (!ReadNumber(value, n)) break;
+      if (!ReadOptionNumber(value, n)) break;
       if (n != 0)
         ModeFlags |= ModeWavInternal;
       else
         ModeFlags &= uint16_t(~ModeWavInternal);
       break;
     case WssNumber:
-      if (ReadNumber(value, n)) WssSetting = uint8_t(n);
+      if (ReadOptionNumber(value, n)) WssSetting = uint8_t(n);
       break;
     case NestedLimitNumber:
-      if (ReadNumber(value, n) && n >= 0) NestedArchiveLimit = n;
+      if (ReadOptionNumber(value, n) && n >= 0) NestedArchiveLimit = n;
       break;
     case UnpackLimitNumber:
-      if (ReadNumber(value, n) && n > 0) UnpackLimitMb = n;
+      if (ReadOptionNumber(value, n) && n > 0) UnpackLimitMb = n;
       break;
     case FkissLevelWord:
       break;
@@ -191,9 +219,6 @@ const OptionRow* FindOptionRow(const std::string& text) {
     if (BeginsWithName(text, OptionTable[i].name)) return &OptionTable[i];
   return nullptr;
 }
-
-// The archives named on the command line, for saying where no CNF was found.
-std::vector<std::string> ArchiveArguments;
 
 void ReadOneOptionsFile(const std::string& path) {
   DosFile* file = DosOpen(path, DosReadText);
@@ -240,6 +265,22 @@ std::string OwnOptionsFile(const std::string& programPath) {
 
 }  // namespace
 
+void ResetStartupState() {
+  DisplayMode = -1;
+  EditorCommand.clear();
+  PcmPlayer.clear();
+  WssSetting = 255;
+  ArchiverIndex = 255;
+  ArchiverOptions.clear();
+  NestedArchiveLimit = DefaultNestedArchiveLimit;
+  UnpackLimitMb = DefaultUnpackLimitMb;
+  ForgetFileArguments();
+  WorkDirectoryOption.clear();
+  WorkHandle = -1;
+  WorkHandlePath.clear();
+  BudgetPassed = false;
+}
+
 void PrintUsage() {
   ConsolePrintf(StdOut, "\nUsage: %s [options] [.cnf] [.lzh .lzh ...]\n", "PUPALO");
   for (int i = 0; i < UsageRowCount; ++i)
@@ -280,9 +321,7 @@ bool ReadCommandLine(int argc, char** argv) {
   CnfDirectory.clear();
   SetDirectory.clear();
   WorkDirectory.clear();
-  ArchiveNames.clear();
-  ArchiveArguments.clear();
-  StopStatus = 0;
+  ForgetFileArguments();
   ReadOptionsFile(argc > 0 && argv[0] ? argv[0] : "");
 
   // Every option is in force before the first file argument is handled,
@@ -316,7 +355,7 @@ bool ReadCommandLine(int argc, char** argv) {
       return false;
     }
     if (IsArchiveName(argument)) ArchiveArguments.push_back(argument);
-    if (AddFileArgument(argument) != 0) {
+    if (AddFileArgument(argument) != FileArgumentTaken) {
       StopStatus = 1;
       return false;
     }
@@ -349,17 +388,15 @@ int LocateSetFile(const std::string& path, std::string& problem) {
   SetDirectory.clear();
   CnfName.clear();
   CnfDirectory.clear();
-  ArchiveNames.clear();
-  ArchiveArguments.clear();
-  ArchiveMode = false;
+  ForgetFileArguments();
   WorkDirectory = WorkDirectoryOption;
   problem.clear();
   if (IsArchiveName(path)) ArchiveArguments.push_back(path);
-  const int status = AddFileArgument(path);
+  const FileArgumentStatus status = AddFileArgument(path);
   switch (status) {
-    case 0: break;
-    case 1: problem = "No work directory for " + path + " could be made"; break;
-    default: problem = "No archiver (7z, lhasa, lha) is on PATH"; break;
+    case FileArgumentTaken: break;
+    case NoWorkDirectory: problem = "No work directory for " + path + " could be made"; break;
+    case NoArchiver: problem = "No archiver (7z, lhasa, lha) is on PATH"; break;
   }
   if (problem.empty()) {
     if (CnfDirectory == SetDirectory) CnfDirectory.clear();
@@ -371,7 +408,7 @@ int LocateSetFile(const std::string& path, std::string& problem) {
   }
   if (problem.empty()) return 0;
   // The set shown stays, and a work directory made for nothing goes.
-  if (ArchiveMode && status != 1 && WorkDirectory != work) RemoveTree(WorkDirectory);
+  if (ArchiveMode && status != NoWorkDirectory && WorkDirectory != work) RemoveTree(WorkDirectory);
   SetDirectory = directory;
   CnfName = cnf;
   CnfDirectory = cnfDirectory;

@@ -4,7 +4,8 @@
 #include "fkiss/fkiss.h"
 #include "platform/console.h"
 #include "setdata/setdata.h"
-#include "startup/startup.h"
+#include "sound/sound.h"
+#include "startup/startup_internal.h"
 #include "ui/ui.h"
 
 namespace {
@@ -81,7 +82,6 @@ int RunFromStopKey() {
 
 void BeginSequence() {
   ConsoleWrite(StdOut, "Pupaloo " PUPALO_VERSION " - KiSS paper-doll viewer\n");
-  DisplayMode = -1;
   ModeFlags = InitialModeFlags;
 }
 
@@ -94,11 +94,17 @@ int RunAndUnhook() {
 }
 }  // namespace
 
-int MainSequence(int argc, char** argv) {
+void ResetAllState() {
+  ResetStartupState();
   ResetSetDataState();
   ResetDisplayState();
   ResetUiState();
   ResetFkissState();
+  ResetSoundState();
+}
+
+int MainSequence(int argc, char** argv) {
+  ResetAllState();
   BeginSequence();
   if (!ReadCommandLine(argc, argv)) return StopStatus;
   if (CnfName.empty()) {

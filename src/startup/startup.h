@@ -1,72 +1,16 @@
 // Start-up and command line: what the other subsystems call.
 #pragma once
-#include <cstddef>
-#include <cstdint>
 #include <string>
-#include <vector>
 
-// The main sequence; its result is the exit status.
-int MainSequence(int argc, char** argv);
-// The same sequence for tests, from the point where the command line has
-// been read: the set is `directory` (empty or ending in "/") and `cnfName`.
-int MainSequenceOnSet(const std::string& directory, const std::string& cnfName);
+#include "startup/settings.h"
 
-bool ReadCommandLine(int argc, char** argv);     // false = stop
-bool ApplyOption(const std::string& text);       // false = stop
-void ReadOptionsFile(const std::string& programPath);
-int AddFileArgument(const std::string& argument);  // 0, 1 no work directory, 2 no archiver
-void UnpackNestedArchives();
-void LocateCnf(std::string& name, std::string& extension);
-int RunArchiver(const std::string& archive);
-void RemoveTree(const std::string& path);
-
-// What the main sequence returns when ReadCommandLine says stop: 0 after the
-// usage text, 1 when an archive, the work directory or an archiver was
-// missing.
-extern int StopStatus;
-
-// Where ReadCommandLine looked for the CNF, as the user named it: the
-// archives, else the set directory, else the current directory.
-std::string CnfSearchPlace();
-
-// A file dropped onto the window: true for a CNF, an LZH or a ZIP.
+// A file dropped onto the window (OpenDroppedFile): true for a CNF, an LZH
+// or a ZIP.
 bool IsSetFile(const std::string& name);
-// Locates the set of a dropped file as the command line would (a new work
-// directory for an archive, unpacked under the same rules and budgets):
+// Then locates the set of the dropped file as the command line would (a new
+// work directory for an archive, unpacked under the same rules and budgets):
 // 0, or 1 with the set location as it was and `problem` saying why.
 int LocateSetFile(const std::string& path, std::string& problem);
-// The work directory option (/w) as given; WorkDirectory becomes the one made.
-extern std::string WorkDirectoryOption;
-
-// Prints the usage text to standard output.
-void PrintUsage();
-
-// The archivers, in the order of the search and of option A.
-struct ArchiverRow {
-  const char* program;         // looked for along PATH
-  const char* defaultOptions;  // used while ArchiverOptions is empty
-};
-constexpr int ArchiverRowCount = 3;
-extern const ArchiverRow ArchiverTable[ArchiverRowCount];
-
-// The shell command line that unpacks one archive into WorkDirectory with
-// the archiver of ArchiverIndex; every outside piece is quoted.
-std::string ArchiverCommandLine(const std::string& archive);
-// True for names ending in ".LZH" or ".ZIP" in any case.
-bool IsArchiveName(const std::string& name);
-
-// One member of an LZH archive as its header describes it: the name as
-// stored, and where its bytes lie (clipped to what the archive holds).
-struct LzhMember {
-  std::string name;
-  size_t dataOffset = 0;
-  size_t dataBytes = 0;
-  bool directoryMethod = false;   // stored with "-lhd-"
-};
-// The headers of levels 0, 1 and 2, from the start until the end mark or
-// the first header that does not fit.
-std::vector<LzhMember> WalkLzhHeaders(const uint8_t* bytes, size_t size);
-// After unpacking: members stored as directories that carry a CNF, cel,
-// palette or WAV file's bytes become those files in the work directory.
-// Returns how many were written.
-int RecoverDirectoryMembers(const std::string& archive);
+// Removes a work directory and everything in it: the old one once the set
+// of a dropped archive is shown.
+void RemoveTree(const std::string& path);

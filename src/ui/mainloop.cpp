@@ -144,7 +144,9 @@ uint16_t Dispatch(uint16_t command, int16_t x, int16_t y, bool& broken) {
     case KeyBackspaceCode: ChangeScreenMode(StartupDisplayMode); break;
     case KeyTabCode: NextRightButtonMode(); break;
     case KeyCtrlZCode: Revert(); break;
-    case KeySpaceCode: RunSetCommand(SetDirectory, "panic.bat", 0, 1, 1); break;
+    case KeySpaceCode:
+      RunSetCommand(SetDirectory, "panic.bat", TextScreen, ChangeToDirectory, ShowErrorBox);
+      break;
     case '/': TogglePanel(); break;
     case 'E':
     case 'e': RunEditor(); break;

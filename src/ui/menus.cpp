@@ -18,7 +18,8 @@
 #include "ui/ui_internal.h"
 
 namespace {
-constexpr int EditorCommandLimit = 118;
+// The editor's command line stops growing once it is longer than this.
+constexpr int EditorCommandLineLimit = 118;
 
 
 struct MenuWindow {
@@ -139,7 +140,7 @@ int MainMenu() {
     }
     if (ModeFlags & ModeEndAfterSave) result = 0;
   } else if (result == 2) {
-    RunCommand(SetDirectory, "", 0, 0, 1);
+    RunCommand(SetDirectory, "", TextScreen, StayInDirectory, ShowErrorBox);
   }
   return result;
 }
@@ -326,9 +327,11 @@ std::string EditorCommandLine() {
   }
   for (const DosDirEntry& e : DosFindFiles(SetDirectory + "*.cnf", false)) {
     command += " " + DosShellQuote(e.name);
-    if (int(command.size()) > EditorCommandLimit) break;
+    if (int(command.size()) > EditorCommandLineLimit) break;
   }
   return command;
 }
 
-void RunEditor() { RunCommand(SetDirectory, EditorCommandLine(), 0, 1, 0); }
+void RunEditor() {
+  RunCommand(SetDirectory, EditorCommandLine(), TextScreen, ChangeToDirectory, NoErrorBox);
+}

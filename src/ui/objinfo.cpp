@@ -211,7 +211,7 @@ void ShowCelInfo(const std::string& directory, const std::string& cnfPath, int c
   } else if (flags & ShowFile) {
     ViewDocument(directory, text, first, count, columns, rows);
   } else if (flags & RunFile) {
-    RunSetCommand(directory, text, 1, 1, 1);
+    RunSetCommand(directory, text, KeepScreen, ChangeToDirectory, ShowErrorBox);
   }
   WaitForNoButton();
 }

@@ -5,6 +5,7 @@
 #include "display/display.h"
 #include "platform/machine.h"
 #include "setdata/setdata.h"
+#include "startup/startup.h"
 #include "ui/ui_internal.h"
 
 // "LUCCA.CNF - Pupaloo", marked "*" while there is unsaved work; a set from

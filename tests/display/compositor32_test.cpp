@@ -29,31 +29,25 @@ Rgb ScreenAt(int x, int y) {
   return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
 }
 
-// One pixel of a 32-bit cel: blue, green, red, alpha.
-SceneCel Pixel32(Rgb c, int alpha, uint16_t object) {
-  SceneCel cel;
-  cel.bitsPerPixel = 32;
-  cel.width = cel.height = 1;
-  cel.object = object;
-  cel.bytes = {uint8_t(c.b), uint8_t(c.g), uint8_t(c.r), uint8_t(alpha)};
-  return cel;
+// Object `object` at (10, 10): one pixel of a 32-bit cel (blue, green,
+// red, alpha).
+void Pixel32(SetBuilder& set, Rgb c, int alpha, int object) {
+  const std::string file = std::to_string(object) + ".cel";
+  set.Cel(file, 32, 1, 1, {uint8_t(c.b), uint8_t(c.g), uint8_t(c.r), uint8_t(alpha)})
+      .Object(object, file)
+      .At(object, 10, 10);
 }
 
-// One pixel of an 8-bit cel of palette file `file`, value 1, which the
-// file shows as colour `c` in every group.
-SceneCel Pixel8(int file, Rgb c, uint16_t object) {
-  for (auto& group : PaletteFileTable[file].colours) {
-    group[1][0] = uint8_t(c.r);
-    group[1][1] = uint8_t(c.g);
-    group[1][2] = uint8_t(c.b);
+// The same for an 8-bit cel of palette file `palette`, value `value`,
+// which the file shows as colour `c` in every group.
+void Pixel8(SetBuilder& set, int palette, Rgb c, int object, uint8_t value = 1) {
+  for (auto& group : PaletteFileTable[palette].colours) {
+    group[value][0] = uint8_t(c.r);
+    group[value][1] = uint8_t(c.g);
+    group[value][2] = uint8_t(c.b);
   }
-  SceneCel cel;
-  cel.bitsPerPixel = 8;
-  cel.width = cel.height = 1;
-  cel.object = object;
-  cel.palette = uint8_t(file);
-  cel.bytes = {1};
-  return cel;
+  const std::string file = std::to_string(object) + ".cel";
+  set.Cel(file, 8, 1, 1, {value}).Object(object, file, palette).At(object, 10, 10);
 }
 
 void StartTrueColour() {
@@ -83,17 +77,24 @@ TEST(TrueColourCompositor, WorkedNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StartTrueColour();
-    SceneCel front = c.palette ? Pixel8(0, c.colour, 1) : Pixel32(c.colour, c.alpha, 1);
-    BuildScene({0, 10, 10}, {0, 10, 10}, {HiddenPanel(), front, Pixel32(c.under, 255, 2)});
-    CelTable[1].transparency = uint8_t(c.transparency);
+    SetBuilder set;
+    if (c.palette)
+      Pixel8(set, 0, c.colour, 1);
+    else
+      Pixel32(set, c.colour, c.alpha, 1);
+    set.Transparency(c.transparency);
+    Pixel32(set, c.under, 255, 2);
+    set.Install();
     RedrawRect(8, 10, 4, 1);
     EXPECT_EQ(ScreenAt(10, 10), c.result);
   }
   // Two translucent cels over white, blended from the back.
   StartTrueColour();
-  BuildScene({0, 10, 10, 10}, {0, 10, 10, 10},
-             {HiddenPanel(), Pixel32({255, 0, 0}, 128, 1), Pixel32({0, 0, 0}, 128, 2),
-              Pixel32({255, 255, 255}, 255, 3)});
+  SetBuilder two;
+  Pixel32(two, {255, 0, 0}, 128, 1);
+  Pixel32(two, {0, 0, 0}, 128, 2);
+  Pixel32(two, {255, 255, 255}, 255, 3);
+  two.Install();
   RedrawRect(8, 10, 4, 1);
   EXPECT_EQ(ScreenAt(10, 10), (Rgb{191, 63, 63}));
 }
@@ -103,22 +104,15 @@ TEST(TrueColourCompositor, WorkedNumbers) {
 // of a one-group file, which stops the walk. The group decides cel B only.
 TEST(TrueColourCompositor, MixedDepthsFollowThePaletteGroup) {
   StartTrueColour();
-  SceneCel a = Pixel32({255, 0, 0}, 64, 1);
-  SceneCel b;
-  b.bitsPerPixel = 4;
-  b.width = b.height = 1;
-  b.object = 2;
-  b.palette = 1;
-  b.bytes = {0x30};
+  SetBuilder set;
+  Pixel32(set, {255, 0, 0}, 64, 1);
+  set.Cel("b.cel", 4, 1, 1, {3}).Object(2, "b.cel", 1).Transparency(128).At(2, 10, 10);
   for (int g = 0; g < PaletteGroups; ++g) {
     const uint8_t blue[3] = {0, 0, 255}, green[3] = {0, 255, 0};
     std::memcpy(PaletteFileTable[1].colours[g][3], g == 2 ? green : blue, 3);
   }
-  SceneCel c = Pixel8(2, {100, 100, 100}, 3);
-  c.bytes = {200};
-  for (auto& group : PaletteFileTable[2].colours) std::memset(group[200], 100, 3);
-  BuildScene({0, 10, 10, 10}, {0, 10, 10, 10}, {HiddenPanel(), a, b, c});
-  CelTable[2].transparency = 128;
+  Pixel8(set, 2, {100, 100, 100}, 3, 200);
+  set.Install();
   const struct { int group; Rgb result; } groups[] = {{0, {101, 37, 133}}, {2, {101, 133, 37}}};
   for (const auto& g : groups) {
     SetPalette[CurrentSet] = uint8_t(g.group);
@@ -139,12 +133,9 @@ TEST(TrueColourCompositor, BaseColoursAndRepeatability) {
   BorderRgb[0] = 204;
   BorderRgb[1] = 255;
   BorderRgb[2] = 204;
-  SceneCel glass = Pixel32({0, 0, 255}, 100, 1);
-  glass.width = 3;
-  glass.height = 2;
-  glass.bytes.clear();
-  for (int k = 0; k < 6; ++k) glass.bytes.insert(glass.bytes.end(), {255, 0, 0, uint8_t(k * 40)});
-  BuildScene({0, 20}, {0, 39}, {HiddenPanel(), glass});
+  Bytes glass;
+  for (int k = 0; k < 6; ++k) glass.insert(glass.end(), {255, 0, 0, uint8_t(k * 40)});
+  SetBuilder().Cel("glass.cel", 32, 3, 2, glass).Object(1, "glass.cel").At(1, 20, 39).Install();
   RedrawRect(16, 36, 12, 8);
   EXPECT_EQ(ScreenAt(16, 38), (Rgb{204, 255, 204})) << "the panel strip";
   EXPECT_EQ(ScreenAt(16, 41), (Rgb{5, 6, 7})) << "the play area";
@@ -218,38 +209,40 @@ TEST(TrueColourCompositor, AgreesWithAPlainPainterOnRandomScenes) {
         for (auto& colour : group)
           for (auto& c : colour) c = uint8_t(pick(0, 255));
     SetPalette[CurrentSet] = uint8_t(pick(0, PaletteGroups - 1));
+    // Objects 1 .. objects - 1 in slots of their number; the panel's place
+    // first, as slot 0.
     const int objects = pick(2, 40);
-    std::vector<int16_t> ox(objects), oy(objects);
+    SetBuilder set;
     for (int o = 0; o < objects; ++o) {
-      ox[o] = int16_t(pick(0, 520));
-      oy[o] = int16_t(pick(0, 360));
+      const int x = pick(0, 520), y = pick(0, 360);
+      if (o == 0)
+        set.PanelAt(x, y);
+      else
+        set.At(o, x, y);
     }
-    std::vector<SceneCel> cels = {HiddenPanel()};
-    std::vector<uint8_t> transparency = {0};
     for (int n = pick(1, 60); n > 0; --n) {
-      SceneCel cel;
+      const std::string file = std::to_string(n) + ".cel";
       const int depth = pick(0, 2);
-      cel.bitsPerPixel = uint8_t(depth == 0 ? 4 : depth == 1 ? 8 : 32);
-      cel.width = uint16_t(pick(1, 120));
-      cel.height = uint16_t(pick(1, 120));
-      cel.object = uint16_t(pick(1, objects - 1));
-      cel.palette = uint8_t(pick(0, 3));
+      const int bits = depth == 0 ? 4 : depth == 1 ? 8 : 32;
+      const int width = pick(1, 120);
+      const int height = pick(1, 120);
+      const int object = pick(1, objects - 1);
+      const int palette = pick(0, 3);
       const int holes = pick(0, 4), glass = pick(0, 4);
-      for (int k = 0; k < cel.width * cel.height; ++k) {
-        if (cel.bitsPerPixel == 32) {
+      Bytes pixels;
+      for (int k = 0; k < width * height; ++k) {
+        if (bits == 32) {
           const int a = pick(0, 4) < holes ? 0 : pick(0, 4) < glass ? pick(1, 254) : 255;
-          cel.bytes.insert(cel.bytes.end(), {uint8_t(pick(0, 255)), uint8_t(pick(0, 255)),
-                                             uint8_t(pick(0, 255)), uint8_t(a)});
+          const int b = pick(0, 255), g = pick(0, 255), r = pick(0, 255);
+          pixels.insert(pixels.end(), {uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)});
         } else {
-          cel.bytes.push_back(uint8_t(pick(0, 4) < holes ? 0 : pick(1, cel.bitsPerPixel == 4 ? 15 : 255)));
+          pixels.push_back(uint8_t(pick(0, 4) < holes ? 0 : pick(1, bits == 4 ? 15 : 255)));
         }
       }
-      if (cel.bitsPerPixel != 32) cel.bytes = PackRows(cel.bitsPerPixel, cel.width, cel.bytes);
-      cels.push_back(cel);
-      transparency.push_back(uint8_t(pick(0, 5) == 0 ? pick(0, 255) : 0));
+      set.Cel(file, bits, width, height, pixels).Object(object, file, palette);
+      set.Transparency(pick(0, 5) == 0 ? pick(0, 255) : 0);
     }
-    BuildScene(ox, oy, cels);
-    for (size_t i = 0; i < transparency.size(); ++i) CelTable[i].transparency = transparency[i];
+    set.Install();
     for (int r = 0; r < 4; ++r) {
       const int x = pick(0, 159) * 4, y = pick(0, 479);
       const int w = pick(1, (640 - x) / 4) * 4, h = pick(1, 480 - y);
@@ -261,6 +254,28 @@ TEST(TrueColourCompositor, AgreesWithAPlainPainterOnRandomScenes) {
             << y << " " << w << "x" << h;
     }
   }
+}
+
+
+// More partly covered pixels in one row than the compositor holds at once:
+// it composes the row in narrower pieces, with the same result.
+TEST(TrueColourCompositor, ARowOfManyTranslucentCelsIsExact) {
+  StartTrueColour();
+  std::mt19937 rng(77);
+  SetBuilder set;
+  for (int n = 0; n < 1700; ++n) {
+    Bytes pixels;
+    for (int k = 0; k < 640; ++k)
+      pixels.insert(pixels.end(), {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()),
+                                   uint8_t(1 + rng() % 254)});
+    const std::string file = std::to_string(n) + ".cel";
+    set.Cel(file, 32, 640, 1, pixels).Object(1, file, 0, 1);
+  }
+  set.At(1, 0, 100).Install();
+  const std::vector<uint32_t> want = PaintTrueColour(0, 90, 640, 20);
+  RedrawRect(0, 90, 640, 20);
+  for (size_t k = 0; k < want.size(); ++k)
+    ASSERT_EQ(GraphicsMemory32()[k] & 0xFFFFFF, want[k]) << "at " << k % 640 << "," << k / 640;
 }
 
 }  // namespace

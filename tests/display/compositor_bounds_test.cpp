@@ -13,16 +13,10 @@
 
 namespace {
 
-SceneCel RandomCel(std::mt19937& rng, int bpp, int w, int h, uint16_t object) {
-  SceneCel c;
-  c.bitsPerPixel = uint8_t(bpp);
-  c.width = uint16_t(w);
-  c.height = uint16_t(h);
-  c.object = object;
-  std::vector<uint8_t> px(size_t(w) * h);
+Bytes RandomPixels(std::mt19937& rng, int bpp, int w, int h) {
+  Bytes px(size_t(w) * h);
   for (auto& p : px) p = uint8_t(rng() % 3 ? 1 + rng() % (bpp == 4 ? 15 : 255) : 0);
-  c.bytes = PackRows(bpp, w, px);
-  return c;
+  return px;
 }
 
 void ExpectMatchesPainter(int x, int y, int w, int h) {
@@ -45,11 +39,15 @@ TEST(RedrawRectBounds, CelsAtBothEndsOfTheStoreAreDrawnExactly) {
     StartDisplayTest();
     PaletteBase[0] = 1;
     std::mt19937 rng{uint32_t(bpp)};
-    SceneCel first = RandomCel(rng, bpp, 13, 6, 1);
-    first.storeAt = 0;
-    SceneCel last = RandomCel(rng, bpp, 11, 5, 2);
-    last.storeAt = uint32_t(2 * 16384 - last.bytes.size());
-    BuildScene({0, 37, 203}, {0, 11, 101}, {HiddenPanel(), first, last});
+    const Bytes first = RandomPixels(rng, bpp, 13, 6);
+    const Bytes last = RandomPixels(rng, bpp, 11, 5);
+    const uint32_t lastBytes = uint32_t(PackRows(bpp, 11, last).size());
+    SetBuilder()
+        .Cel("first.cel", bpp, 13, 6, first)
+        .Cel("last.cel", bpp, 11, 5, last)
+        .Object(1, "first.cel").StoreAt(0).At(1, 37, 11)
+        .Object(2, "last.cel").StoreAt(2 * 16384 - lastBytes).At(2, 203, 101)
+        .Install();
     ASSERT_EQ(StorePages, 2) << "the last cel must end on the store's last byte";
     std::memset(GraphicsMemory(), 0xEE, ScreenImageBytes());
     for (int x = 0; x < 40; x += 3) ExpectMatchesPainter(x, 8, 52, 12);
@@ -60,13 +58,12 @@ TEST(RedrawRectBounds, CelsAtBothEndsOfTheStoreAreDrawnExactly) {
 // Rows are cut at the store's end: only the complete rows show.
 TEST(RedrawRectBounds, ACelRunningPastTheStoreShowsItsCompleteRows) {
   StartDisplayTest();
-  SceneCel cel;
-  cel.bitsPerPixel = 8;
-  cel.width = 20;
-  cel.height = 4;
-  cel.bytes.assign(80, 9);
-  cel.storeAt = 16384 - 50;  // rows 0 and 1 in the first page, row 2 split
-  BuildScene({0, 0}, {0, 0}, {HiddenPanel(), cel});
+  SetBuilder()
+      .Cel("a.cel", 8, 20, 4, Bytes(80, 9))
+      .Object(1, "a.cel")
+      .StoreAt(16384 - 50)  // rows 0 and 1 in the first page, row 2 split
+      .At(1, 0, 0)
+      .Install();
   StorePages = 1;
   RedrawRect(0, 0, 32, 4);
   for (int row = 0; row < 4; ++row)
@@ -81,10 +78,14 @@ TEST(RedrawRectBounds, RowsWiderThanTheCoverageBitsAreComposed) {
   ScreenHeight = 40;
   PaletteBase[1] = 30;
   std::mt19937 rng(99);
-  SceneCel front = RandomCel(rng, 4, 1150, 12, 1);
-  front.palette = 1;
-  SceneCel back = RandomCel(rng, 8, 1190, 20, 2);
-  BuildScene({0, 7, 0}, {0, 3, 0}, {HiddenPanel(), front, back});
+  const Bytes front = RandomPixels(rng, 4, 1150, 12);
+  const Bytes back = RandomPixels(rng, 8, 1190, 20);
+  SetBuilder()
+      .Cel("front.cel", 4, 1150, 12, front)
+      .Cel("back.cel", 8, 1190, 20, back)
+      .Object(1, "front.cel", 1).At(1, 7, 3)
+      .Object(2, "back.cel").At(2, 0, 0)
+      .Install();
   std::memset(GraphicsMemory(), 0xEE, ScreenImageBytes());
   ExpectMatchesPainter(0, 0, 1200, 24);
   ExpectMatchesPainter(1001, 2, 190, 10);

@@ -11,15 +11,8 @@
 
 namespace {
 
-SceneCel Solid(int bpp, int w, int h, uint8_t value, uint16_t object = 1) {
-  SceneCel c;
-  c.bitsPerPixel = uint8_t(bpp);
-  c.width = uint16_t(w);
-  c.height = uint16_t(h);
-  c.object = object;
-  c.bytes = PackRows(bpp, w, std::vector<uint8_t>(size_t(w) * h, value));
-  return c;
-}
+// Pixel values of a cel of one colour.
+Bytes Solid(int w, int h, uint8_t value) { return Bytes(size_t(w) * h, value); }
 
 void FillScreen(uint8_t value) { std::memset(GraphicsMemory(), value, ScreenImageBytes()); }
 
@@ -63,7 +56,11 @@ TEST(RedrawRect, WidensLeftButNotPastThePlayAreaOrItsOwnStart) {
   for (const Case& c : cases) {
     StartDisplayTest();
     ViewOrigin = {int16_t(c.originX), 0};
-    BuildScene({0, 0}, {0, 0}, {HiddenPanel(), Solid(8, 640, 480, 9)});
+    SetBuilder()
+        .Cel("a.cel", 8, 640, 480, Solid(640, 480, 9))
+        .Object(1, "a.cel")
+        .At(1, 0, 0)
+        .Install();
     FillScreen(0xEE);
     RedrawRect(int16_t(c.x), 100, int16_t(c.w), 3);
     auto [first, last] = ChangedColumns(100, 0xEE);
@@ -77,7 +74,13 @@ TEST(RedrawRect, WidensLeftButNotPastThePlayAreaOrItsOwnStart) {
 TEST(RedrawRect, ClipsToTheVisibleScreenAndIgnoresRectanglesOffIt) {
   StartDisplayTest();
   ScrollOffset = {32, 16};
-  BuildScene({0, 40}, {0, 30}, {HiddenPanel(), Solid(8, 700, 500, 9), Solid(4, 33, 17, 3)});
+  SetBuilder()
+      .Cel("a.cel", 8, 700, 500, Solid(700, 500, 9))
+      .Cel("b.cel", 4, 33, 17, Solid(33, 17, 3))
+      .Object(1, "a.cel")
+      .Object(1, "b.cel")
+      .At(1, 40, 30)
+      .Install();
   FillScreen(0xEE);
   ExpectMatchesPainter(-50, -20, 200, 100);   // partly above and left
   ExpectMatchesPainter(600, 400, 200, 200);   // partly right and below
@@ -96,16 +99,14 @@ TEST(RedrawRect, ClipsToTheVisibleScreenAndIgnoresRectanglesOffIt) {
 TEST(RedrawRect, FrontCelWinsAndTransparentPixelsShowWhatIsBehind) {
   StartDisplayTest();
   PaletteBase[1] = 100;
-  SceneCel front = Solid(8, 4, 2, 0);
-  front.bytes = {7, 0, 7, 7, 7, 7, 7, 0};
-  SceneCel back;
-  back.bitsPerPixel = 4;
-  back.width = 5;
-  back.height = 2;
-  back.object = 2;
-  back.palette = 1;
-  back.bytes = {0x12, 0x34, 0x5F, 0x00, 0x60, 0x1F};
-  BuildScene({0, 10, 9}, {0, 10, 10}, {HiddenPanel(), front, back});
+  SetBuilder()
+      .Cel("front.cel", 8, 4, 2, {7, 0, 7, 7, 7, 7, 7, 0})
+      .StoredCel("back.cel", 4, 5, 2, {0x12, 0x34, 0x5F, 0x00, 0x60, 0x1F})
+      .Object(1, "front.cel")
+      .Object(2, "back.cel", 1)
+      .At(1, 10, 10)
+      .At(2, 9, 10)
+      .Install();
   const int want[2][7] = {{100, 7, 102, 7, 7, 0, 0}, {0, 7, 7, 7, 100, 0, 0}};
   // Every start column cuts the 4-bit cel at a different nibble.
   for (int x = 6; x <= 12; ++x) {
@@ -126,15 +127,15 @@ TEST(RedrawRect, FrontCelWinsAndTransparentPixelsShowWhatIsBehind) {
 TEST(RedrawRect, EightBitFileSharedByTwoPalettes) {
   StartDisplayTest();
   PaletteBase[1] = 16;
-  SceneCel first = Solid(8, 4, 1, 0);
-  first.bytes = {1, 0, 2, 250};
-  SceneCel second = first;
-  second.object = 2;
-  second.palette = 1;
-  second.storeAt = 0;
-  BuildScene({0, 10, 10}, {0, 10, 20}, {HiddenPanel(), first, second});
-  CelTable[2].storePage = CelTable[1].storePage;
-  CelTable[2].storeOffset = CelTable[1].storeOffset;
+  SetBuilder()
+      .Cel("shared.cel", 8, 4, 1, {1, 0, 2, 250})
+      .Object(1, "shared.cel")
+      .Object(2, "shared.cel", 1)
+      .At(1, 10, 10)
+      .At(2, 10, 20)
+      .Install();
+  ASSERT_EQ(CelTable[2].storePage, CelTable[1].storePage);
+  ASSERT_EQ(CelTable[2].storeOffset, CelTable[1].storeOffset);
   FillScreen(0xEE);
   RedrawRect(10, 10, 4, 11);
   const int want[2][4] = {{1, 0, 2, 250}, {16, 0, 17, 9}};
@@ -146,10 +147,14 @@ TEST(RedrawRect, EightBitFileSharedByTwoPalettes) {
 
 TEST(RedrawRect, PanelCoversEverythingUnlessHidden) {
   StartDisplayTest();
-  SceneCel panel = Solid(4, 8, 4, 2, 0);
-  panel.sets = 0x3FF;
   PaletteBase[0] = 1;
-  BuildScene({100, 100}, {0, 0}, {panel, Solid(8, 16, 8, 9)});
+  SetBuilder()
+      .PanelCel(8, 4, Solid(8, 4, 2))
+      .PanelAt(100, 0)
+      .Cel("a.cel", 8, 16, 8, Solid(16, 8, 9))
+      .Object(1, "a.cel")
+      .At(1, 100, 0)
+      .Install();
   RedrawRect(100, 0, 8, 4);
   EXPECT_EQ(Pixel(100, 0), 2);
   CelTable[0].sets = 0;
@@ -161,7 +166,7 @@ TEST(RedrawRect, EmptyPixelsAboveThePlayAreaTakeTheBorderColour) {
   StartDisplayTest();
   ViewOrigin = {96, 40};
   BorderColour = 0x1234;  // only the low byte counts
-  BuildScene({0, 100}, {0, 30}, {HiddenPanel(), Solid(8, 8, 20, 9)});
+  SetBuilder().Cel("a.cel", 8, 8, 20, Solid(8, 20, 9)).Object(1, "a.cel").At(1, 100, 30).Install();
   FillScreen(0xEE);
   RedrawRect(0, 20, 200, 40);
   EXPECT_EQ(Pixel(0, 20), 0x34);    // strip, beside the play area too
@@ -178,9 +183,7 @@ TEST(RedrawRect, SplitsIntoPiecesWhenScratchBuffersAreFew) {
   ASSERT_EQ(ScratchBufferCount, 1);
   std::vector<uint8_t> ramp(640 * 480);
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = uint8_t(1 + i % 251);
-  SceneCel big = Solid(8, 640, 480, 0);
-  big.bytes = ramp;
-  BuildScene({0, 0}, {0, 0}, {HiddenPanel(), big});
+  SetBuilder().Cel("big.cel", 8, 640, 480, ramp).Object(1, "big.cel").At(1, 0, 0).Install();
   FillScreen(0xEE);
   ExpectMatchesPainter(0, 50, 640, 300);
   EXPECT_EQ(0, std::memcmp(ScratchBuffers[0], GraphicsMemory() + 250 * 640, 100 * 640));
@@ -192,23 +195,20 @@ TEST(RedrawRect, SplitsIntoPiecesWhenScratchBuffersAreFew) {
 TEST(RedrawRect, CelsAcrossStoreWindowBoundariesHaveNoSeam) {
   StartDisplayTest();
   std::mt19937 rng(7);
-  auto randomCel = [&](int bpp, int w, int h) {
-    std::vector<uint8_t> px(size_t(w) * h);
+  auto random = [&](int bpp, int w, int h) {
+    Bytes px(size_t(w) * h);
     for (auto& p : px) p = uint8_t(bpp == 4 ? rng() % 16 : rng() % 256);
-    SceneCel c = Solid(bpp, w, h, 0);
-    c.bytes = PackRows(bpp, w, px);
-    return c;
+    return px;
   };
-  SceneCel crossing8 = randomCel(8, 101, 5);
-  crossing8.storeAt = 3 * 16384 + 16384 - 37;
-  SceneCel crossing4 = randomCel(4, 99, 5);
-  crossing4.object = 2;
-  crossing4.storeAt = 7 * 16384 + 16384 - 21;
-  SceneCel tall = randomCel(8, 300, 400);
-  tall.object = 3;
-  tall.storeAt = 9 * 16384 + 1000;
+  SetBuilder set;
+  set.Cel("crossing8.cel", 8, 101, 5, random(8, 101, 5));
+  set.Cel("crossing4.cel", 4, 99, 5, random(4, 99, 5));
+  set.Cel("tall.cel", 8, 300, 400, random(8, 300, 400));
   PaletteBase[0] = 1;
-  BuildScene({0, 10, 10, 300}, {0, 10, 20, 0}, {HiddenPanel(), crossing8, crossing4, tall});
+  set.Object(1, "crossing8.cel").StoreAt(3 * 16384 + 16384 - 37).At(1, 10, 10)
+      .Object(2, "crossing4.cel").StoreAt(7 * 16384 + 16384 - 21).At(2, 10, 20)
+      .Object(3, "tall.cel").StoreAt(9 * 16384 + 1000).At(3, 300, 0)
+      .Install();
   FillScreen(0xEE);
   ExpectMatchesPainter(8, 8, 120, 20);
   ExpectMatchesPainter(320, 300, 64, 64);
@@ -224,41 +224,43 @@ TEST(RedrawRect, AgreesWithAPlainPainterOnRandomScenes) {
     ScrollOffset = pick(0, 2) ? ScreenPoint{0, 0} : ScreenPoint{int16_t(pick(0, 90)), int16_t(pick(0, 90))};
     BorderColour = int16_t(pick(1, 255));
     for (int p = 0; p < MaxPaletteFiles; ++p) PaletteBase[p] = uint16_t(pick(0, 250));
+    // Objects 1 .. objects - 1 in slots of their number; the panel's place
+    // first, as slot 0.
     const int objects = pick(2, 12);
-    std::vector<int16_t> ox(objects), oy(objects);
-    for (int o = 0; o < objects; ++o) {
-      ox[o] = int16_t(pick(-60, 720));
-      oy[o] = int16_t(pick(-60, 560));
+    SetBuilder set;
+    {
+      const int x = pick(-60, 720), y = pick(-60, 560);
+      set.PanelAt(x, y);
     }
-    std::vector<SceneCel> cels;
-    SceneCel panel;
-    panel.bitsPerPixel = 4;
-    panel.width = uint16_t(pick(1, 210));
-    panel.height = uint16_t(pick(1, 40));
-    panel.object = 0;
-    panel.sets = pick(0, 1) ? uint16_t(1 << CurrentSet) : 0;
-    std::vector<uint8_t> panelPixels(size_t(panel.width) * panel.height);
+    for (int o = 1; o < objects; ++o) {
+      const int x = pick(-60, 720), y = pick(-60, 560);
+      set.At(o, x, y);
+    }
+    const int panelWidth = pick(1, 210), panelHeight = pick(1, 40);
+    const uint16_t panelSets = pick(0, 1) ? uint16_t(1 << CurrentSet) : 0;
+    Bytes panelPixels(size_t(panelWidth) * panelHeight);
     for (auto& v : panelPixels) v = uint8_t(pick(0, 3) ? pick(1, 15) : 0);
-    panel.bytes = PackRows(4, panel.width, panelPixels);
-    cels.push_back(panel);
+    set.PanelCel(panelWidth, panelHeight, panelPixels, panelSets);
     for (int c = pick(1, 25); c > 0; --c) {
-      SceneCel cel;
-      cel.bitsPerPixel = pick(0, 1) ? 4 : 8;
-      cel.width = uint16_t(pick(1, 130));
-      cel.height = uint16_t(pick(1, 110));
-      cel.xOffset = int16_t(pick(-20, 20));
-      cel.yOffset = int16_t(pick(-20, 20));
-      cel.object = uint16_t(pick(1, objects - 1));
-      cel.sets = uint16_t(pick(0, 5) ? 1 << CurrentSet : pick(0, 1023) & ~(1 << CurrentSet));
-      cel.palette = uint8_t(pick(0, 31));
-      std::vector<uint8_t> px(size_t(cel.width) * cel.height);
+      const std::string file = std::to_string(c) + ".cel";
+      const int bits = pick(0, 1) ? 4 : 8;
+      const int width = pick(1, 130);
+      const int height = pick(1, 110);
+      const int xOffset = pick(-20, 20);
+      const int yOffset = pick(-20, 20);
+      const int object = pick(1, objects - 1);
+      const uint16_t sets =
+          uint16_t(pick(0, 5) ? 1 << CurrentSet : pick(0, 1023) & ~(1 << CurrentSet));
+      const int palette = pick(0, 31);
+      Bytes px(size_t(width) * height);
       const int holes = pick(0, 4);
-      for (auto& v : px) v = uint8_t(pick(0, 4) < holes ? 0 : pick(1, cel.bitsPerPixel == 4 ? 15 : 255));
-      cel.bytes = PackRows(cel.bitsPerPixel, cel.width, px);
-      if (pick(0, 3) == 0) cel.storeAt = uint32_t(pick(1, 40)) * 16384 - uint32_t(pick(0, 200));
-      cels.push_back(cel);
+      for (auto& v : px) v = uint8_t(pick(0, 4) < holes ? 0 : pick(1, bits == 4 ? 15 : 255));
+      set.Cel(file, bits, width, height, px)
+          .Offset(xOffset, yOffset)
+          .Object(object, file, palette, sets);
+      if (pick(0, 3) == 0) set.StoreAt(uint32_t(pick(1, 40)) * 16384 - uint32_t(pick(0, 200)));
     }
-    BuildScene(ox, oy, cels);
+    set.Install();
     std::memset(GraphicsMemory(), pick(0, 255), ScreenImageBytes());
     for (int r = 0; r < 8; ++r) {
       ExpectMatchesPainter(pick(-100, 760), pick(-100, 560), pick(-10, 700), pick(-10, 560));

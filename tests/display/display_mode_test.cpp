@@ -9,6 +9,7 @@
 #include "platform/fake/fake.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
+#include "startup/startup.h"
 
 namespace {
 

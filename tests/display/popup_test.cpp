@@ -84,18 +84,12 @@ TEST(Popup, RefusedExpandedMemoryNeverTouchesOtherPages) {
   struct Case { int freePagesLeft; int emsChunks; int unsavedRows; };
   for (const Case& c : {Case{0, 0, 404}, Case{4, 1, 303}, Case{7, 1, 303}}) {
     StartDisplayTest(1);
-    std::vector<uint8_t> cel(640 * 480, 9);
-    SceneCel solid;
-    solid.width = 640;
-    solid.height = 480;
-    solid.bytes = cel;
-    SceneCel panel;
-    panel.bitsPerPixel = 4;
-    panel.width = 8;
-    panel.height = 1;
-    panel.object = 0;
-    panel.sets = 0;
-    BuildScene({0, 0}, {0, 0}, {panel, solid});
+    SetBuilder()
+        .PanelCel(8, 1, {}, 0)
+        .Cel("solid.cel", 8, 640, 480, Bytes(640 * 480, 9))
+        .Object(1, "solid.cel")
+        .At(1, 0, 0)
+        .Install();
     EmsAllocate(int16_t(EmsFreePages() - c.freePagesLeft));
     const uint8_t* store = EmmHandleMemory(StoreHandle);
     const std::vector<uint8_t> storeBefore(store, store + StorePages * EmmPageBytes);

@@ -14,14 +14,6 @@
 
 namespace {
 
-void GrowStoreTo(uint32_t endPosition) {
-  const uint16_t pages = uint16_t((endPosition + EmmPageBytes - 1) / EmmPageBytes);
-  if (pages > StorePages) {
-    EmsGrow(StoreHandle, int16_t(pages - StorePages));
-    StorePages = pages;
-  }
-}
-
 // Reads one store byte the way the window shows it: the four pages from
 // storePage + 4 * (p div 65536), at offset p mod 65536.
 struct WindowReader {
@@ -51,58 +43,6 @@ void StartDisplayTest(int scratchBuffers) {
   // Every palette file first among the merged colours: 8-bit values show
   // as they are stored unless a test moves a file.
   for (uint16_t& base : PaletteBase) base = 1;
-}
-
-void StoreWrite(uint32_t position, const std::vector<uint8_t>& bytes) {
-  GrowStoreTo(position + uint32_t(bytes.size()));
-  for (size_t done = 0; done < bytes.size();) {
-    const uint32_t p = position + uint32_t(done);
-    const uint16_t page = uint16_t(p / EmmPageBytes);
-    EmsMapWindow(StoreHandle, page, StorePages);
-    const uint32_t inWindow = p - uint32_t(page) * EmmPageBytes;
-    const size_t n = std::min<size_t>(bytes.size() - done, 4 * EmmPageBytes - inWindow);
-    std::memcpy(EmsWindow() + inWindow, bytes.data() + done, n);
-    done += n;
-  }
-}
-
-void BuildScene(const std::vector<int16_t>& objectX, const std::vector<int16_t>& objectY,
-                std::vector<SceneCel> cels) {
-  FreeSetTables();
-  ObjectCount = uint16_t(objectX.size());
-  ObjectTable = static_cast<ObjectRecord*>(MemAlloc(sizeof(ObjectRecord) * ObjectCount));
-  std::memset(ObjectTable, 0, sizeof(ObjectRecord) * ObjectCount);
-  for (size_t i = 0; i < objectX.size(); ++i) {
-    ObjectTable[i].x[CurrentSet] = objectX[i];
-    ObjectTable[i].y[CurrentSet] = objectY[i];
-  }
-  CelCount = uint16_t(cels.size());
-  CelTable = static_cast<CelRecord*>(MemAlloc(sizeof(CelRecord) * CelCount));
-  std::memset(CelTable, 0, sizeof(CelRecord) * CelCount);
-  uint32_t cursor = 0;
-  for (size_t i = 0; i < cels.size(); ++i) {
-    const SceneCel& c = cels[i];
-    CelRecord& r = CelTable[i];
-    r.bitsPerPixel = c.bitsPerPixel;
-    r.width = c.width;
-    r.height = c.height;
-    r.xOffset = c.xOffset;
-    r.yOffset = c.yOffset;
-    r.object = c.object;
-    r.sets = c.sets;
-    r.palette = c.palette;
-    if (i == 0) {
-      std::memset(PanelImage + 4, 0, sizeof PanelImage - 4);
-      if (!c.bytes.empty())
-        std::memcpy(PanelImage + 4, c.bytes.data(), std::min(c.bytes.size(), sizeof PanelImage - 4));
-      continue;
-    }
-    const uint32_t at = c.storeAt ? c.storeAt : cursor;
-    StoreWrite(at, c.bytes);
-    cursor = std::max<uint32_t>(cursor, at + uint32_t(c.bytes.size()));
-    r.storePage = uint16_t(at / EmmPageBytes);
-    r.storeOffset = uint16_t(at % EmmPageBytes);
-  }
 }
 
 std::vector<uint8_t> ScreenBlock() {
@@ -173,25 +113,4 @@ std::vector<uint8_t> PaintReference(const std::vector<uint8_t>& before, int x, i
       if (at + col >= 0 && at + col < long(after.size())) after[at + col] = scene[size_t(row) * w + col];
   }
   return after;
-}
-
-std::vector<uint8_t> PackRows(int bitsPerPixel, int width, const std::vector<uint8_t>& pixels) {
-  if (bitsPerPixel == 8) return pixels;
-  const int height = int(pixels.size()) / width;
-  const int rowBytes = (width + 1) / 2;
-  std::vector<uint8_t> out(size_t(rowBytes) * height, 0);
-  for (int r = 0; r < height; ++r)
-    for (int c = 0; c < width; ++c)
-      out[size_t(r) * rowBytes + c / 2] |= uint8_t(pixels[size_t(r) * width + c] << (c % 2 ? 0 : 4));
-  return out;
-}
-
-SceneCel HiddenPanel() {
-  SceneCel panel;
-  panel.bitsPerPixel = 4;
-  panel.width = 8;
-  panel.height = 4;
-  panel.object = 0;
-  panel.sets = 0;
-  return panel;
 }

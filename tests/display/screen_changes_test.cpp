@@ -119,11 +119,11 @@ TEST(ScreenChanges, EveryWriterReportsWhatItChangedAndLittleMore) {
        256},
       {"a redraw, true colour", 32,
        [] {
-         SceneCel cel;
-         cel.width = 40;
-         cel.height = 30;
-         cel.bytes.assign(40 * 30, 5);
-         BuildScene({0, 110}, {0, 110}, {HiddenPanel(), cel});
+         SetBuilder()
+             .Cel("a.cel", 8, 40, 30, Bytes(40 * 30, 5))
+             .Object(1, "a.cel")
+             .At(1, 110, 110)
+             .Install();
          RedrawRect(100, 100, 64, 48);
        },
        64 * 48},

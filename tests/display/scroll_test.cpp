@@ -16,7 +16,6 @@ namespace {
 // ramp cel over the whole play area and the panel centred at the top.
 void LayOutSet(int setWidth, int setHeight) {
   StartDisplayTest();
-  ResetUiState();
   SetWidth = uint16_t(setWidth);
   SetHeight = uint16_t(setHeight);
   SetCount = 1;
@@ -24,20 +23,21 @@ void LayOutSet(int setWidth, int setHeight) {
   PaletteBase[0] = 1;
 
   std::mt19937 rng(5);
-  SceneCel panel;
-  panel.bitsPerPixel = 4;
-  panel.width = 210;
-  panel.height = 40;
-  panel.object = 0;
-  panel.sets = 0x3FF;
-  for (int i = 0; i < 105 * 40; ++i) panel.bytes.push_back(uint8_t(rng()));
-  SceneCel ramp;
-  ramp.width = uint16_t(setWidth);
-  ramp.height = uint16_t(setHeight);
+  Bytes panel;   // random nibbles, two a byte as the panel's rows hold them
+  for (int i = 0; i < 105 * 40; ++i) {
+    const uint8_t b = uint8_t(rng());
+    panel.insert(panel.end(), {uint8_t(b >> 4), uint8_t(b & 15)});
+  }
+  Bytes ramp;
   for (int y = 0; y < setHeight; ++y)
-    for (int x = 0; x < setWidth; ++x) ramp.bytes.push_back(uint8_t(1 + (x * 7 + y * 3) % 250));
+    for (int x = 0; x < setWidth; ++x) ramp.push_back(uint8_t(1 + (x * 7 + y * 3) % 250));
   // Positions as the CNF gives them; LayoutView moves them onto the screen.
-  BuildScene({0, 0}, {0, 0}, {panel, ramp});
+  SetBuilder()
+      .PanelCel(210, 40, panel)
+      .Cel("ramp.cel", 8, setWidth, setHeight, ramp)
+      .Object(1, "ramp.cel")
+      .At(1, 0, 0)
+      .Install();
   LayoutView();
   // The cursor it shows would be part of the picture the tests compare.
   HideCursor();

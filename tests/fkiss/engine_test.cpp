@@ -21,10 +21,16 @@ class EngineTest : public FkissTest {
     SetWidth = 448;
     SetHeight = 320;
     CnfName = "test.cnf";
-    BuildSet({{1, "a.cel", 0x001, 0, 0, 40, 30},
-              {2, "b.cel", 0x001, 0, 0, 10, 10},
-              {3, "dup.cel", 0x001}, {3, "dup.cel", 0x001}, {3, "c.cel", 0x000},
-              {4, "wide.cel", 0x001, 0, 0, 500, 10}});
+    SetBuilder()
+        .Cel("a.cel", 4, 40, 30)
+        .Cel("wide.cel", 4, 500, 10)
+        .Object(1, "a.cel", 0, 0x001)
+        .Object(2, "b.cel", 0, 0x001)
+        .Object(3, "dup.cel", 0, 0x001)
+        .Object(3, "dup.cel", 0, 0x001)
+        .Object(3, "c.cel", 0, 0x000)
+        .Object(4, "wide.cel", 0, 0x001)
+        .Install();
     PlaceObject(1, 196, 180);   // (100, 100) of the play area
     PlaceObject(2, 396, 130);   // (300, 50)
   }

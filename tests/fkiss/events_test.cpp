@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "setdata/setdata.h"
 #include "sound/sound.h"
+#include "startup/startup.h"
 #include "support/test_support.h"
 #include "ui/scene_fixture.h"
 #include "ui/ui.h"
@@ -25,9 +26,14 @@ class EventsTest : public FkissTest {
     ViewOrigin = {16, 8};
     SetWidth = 448;
     SetHeight = 320;
-    BuildSet({{1, "body.cel", 0x003, 0, 0, 40, 60},
-              {2, "ball.cel", 0x001, 2, 3, 10, 10},
-              {3, "hat.cel", 0x005, 5, 6, 20, 30}});
+    SetBuilder()
+        .Cel("body.cel", 4, 40, 60)
+        .Cel("ball.cel", 4, 10, 10).Offset(2, 3)
+        .Cel("hat.cel", 4, 20, 30).Offset(5, 6)
+        .Object(1, "body.cel", 0, 0x003)
+        .Object(2, "ball.cel", 0, 0x001)
+        .Object(3, "hat.cel", 0, 0x005)
+        .Install();
     PlaceObject(1, 200, 100);
     PlaceObject(2, 100, 100);
     PlaceObject(3, 100, 50);

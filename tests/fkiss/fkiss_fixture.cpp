@@ -3,7 +3,6 @@
 #include "display/display.h"
 
 #include <algorithm>
-#include <map>
 
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -20,53 +19,6 @@ void LogRedraw(int16_t x, int16_t y, int16_t w, int16_t h) { Redraws.push_back({
 void WatchRedraws() {
   Redraws.clear();
   RedrawWatcher = LogRedraw;
-}
-
-void BuildSet(std::initializer_list<CelLine> cels) {
-  FreeSetTables();   // a test may build a second set over the fixture's
-  delete[] CelFileTable;
-  CelFileTable = nullptr;
-  std::map<uint16_t, uint16_t> slots;
-  std::map<std::string, uint16_t> rows;
-  MaxObjectNumber = 0;
-  for (const CelLine& c : cels) {
-    MaxObjectNumber = std::max(MaxObjectNumber, c.object);
-    if (!slots.count(c.object)) slots[c.object] = uint16_t(slots.size() + 1);
-    if (!rows.count(c.file)) rows[c.file] = uint16_t(rows.size());
-  }
-  ObjectCount = uint16_t(slots.size() + 1);
-  CelCount = uint16_t(cels.size() + 1);
-  ObjectTable = static_cast<ObjectRecord*>(MemAlloc(sizeof(ObjectRecord) * ObjectCount));
-  CelTable = static_cast<CelRecord*>(MemAlloc(sizeof(CelRecord) * CelCount));
-  ObjectIndex = static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * (MaxObjectNumber + 1)));
-  std::fill(ObjectIndex, ObjectIndex + MaxObjectNumber + 1, NoObject);
-  std::fill_n(reinterpret_cast<uint8_t*>(ObjectTable), sizeof(ObjectRecord) * ObjectCount, 0);
-  std::fill_n(reinterpret_cast<uint8_t*>(CelTable), sizeof(CelRecord) * CelCount, 0);
-  for (auto [number, slot] : slots) ObjectIndex[number] = slot;
-  CelFileCapacity = int(rows.size());
-  CelFileCount = uint16_t(rows.size());
-  CelFileTable = new CelFileEntry[rows.size() ? rows.size() : 1]();
-  for (auto& [name, row] : rows) {
-    std::string upper = name;
-    for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    CelFileTable[row].name = upper;
-  }
-  int j = 1;
-  for (const CelLine& c : cels) {
-    CelRecord& r = CelTable[j++];
-    r.object = slots[c.object];
-    r.sets = c.sets;
-    r.cnfSets = c.sets;
-    r.xOffset = c.xOffset;
-    r.yOffset = c.yOffset;
-    r.width = c.width;
-    r.height = c.height;
-    r.fileEntry = rows[c.file];
-    ObjectRecord& o = ObjectTable[r.object];
-    o.width = std::max<uint16_t>(o.width, uint16_t(c.xOffset + c.width));
-    o.height = std::max<uint16_t>(o.height, uint16_t(c.yOffset + c.height));
-    o.sets |= c.sets;
-  }
 }
 
 uint16_t SlotOf(uint16_t number) { return ObjectIndex[number]; }

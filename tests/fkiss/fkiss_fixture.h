@@ -1,27 +1,17 @@
-// A small doll set built straight into the set tables, a script compiled
-// over it, and a record of the rectangles the engine redraws.
+// A small doll set installed straight into the set tables, a script
+// compiled over it, and a record of the rectangles the engine redraws.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "fkiss/fkiss_internal.h"
 #include "setdata/setdata_internal.h"
+#include "support/set_builder.h"
 
-struct CelLine {
-  uint16_t object;      // object number
-  const char* file;     // cel file name as on the cel line
-  uint16_t sets;        // the cel line's set mask
-  int16_t xOffset = 0, yOffset = 0;
-  uint16_t width = 10, height = 10;
-};
-
-// Cels become CelTable entries 1, 2, ... in the order given; objects get
-// slots in order of first appearance; files get CelFileTable rows likewise.
-void BuildSet(std::initializer_list<CelLine> cels);
+// Sets are made with SetBuilder (support/set_builder.h) and installed.
 void PlaceObject(uint16_t number, int16_t x, int16_t y);   // in CurrentSet
 uint16_t SlotOf(uint16_t objectNumber);
 

@@ -7,7 +7,7 @@
 
 #include "fkiss/fkiss.h"
 #include "setdata/set_fixture.h"
-#include "startup/startup.h"
+#include "startup/startup_internal.h"
 
 namespace {
 

@@ -15,14 +15,16 @@ namespace {
 // Object 5 owns cels 3 and 8, with different set masks; "b.cel" is shared by
 // cels 2 and 4.
 void BuildSampleSet() {
-  BuildSet({{1, "a.cel", 0x001},
-            {2, "b.cel", 0x002},
-            {5, "head.cel", 0x003},
-            {6, "b.cel", 0x004},
-            {6, "c.cel", 0x004},
-            {7, "d.cel", 0x001},
-            {7, "e.cel", 0x001},
-            {5, "hat.cel", 0x204}});
+  SetBuilder()
+      .Object(1, "a.cel", 0, 0x001)
+      .Object(2, "b.cel", 0, 0x002)
+      .Object(5, "head.cel", 0, 0x003)
+      .Object(6, "b.cel", 0, 0x004)
+      .Object(6, "c.cel", 0, 0x004)
+      .Object(7, "d.cel", 0, 0x001)
+      .Object(7, "e.cel", 0, 0x001)
+      .Object(5, "hat.cel", 0, 0x204)
+      .Install();
 }
 
 class ParserTest : public FkissTest {
@@ -40,7 +42,11 @@ class ParserTest : public FkissTest {
 };
 
 TEST_F(ParserTest, WorkedExampleCompilesToItsInstructions) {
-  BuildSet({{15, "x.cel", 1}, {20, "button1.cel", 1}, {21, "a.cel", 1}});
+  SetBuilder()
+      .Object(15, "x.cel", 0, 1)
+      .Object(20, "button1.cel", 0, 1)
+      .Object(21, "a.cel", 0, 1)
+      .Install();
   Compile(
       ";@EventHandler\n"
       ";@initialize() unmap(#15) let(P,-1)\n"

@@ -14,7 +14,7 @@ class TimersTest : public FkissTest {
  protected:
   void SetUp() override {
     FkissTest::SetUp();
-    BuildSet({{1, "a.cel", 0x001}});
+    SetBuilder().Object(1, "a.cel", 0, 0x001).Install();
   }
   // Lets the clock reach `at` and runs the timers once.
   void CallAt(int64_t at) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "set_fixture.h"
+#include "startup/startup.h"
 
 namespace {
 

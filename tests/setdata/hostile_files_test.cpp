@@ -4,7 +4,7 @@
 #include <string>
 
 #include "set_fixture.h"
-#include "startup/startup.h"
+#include "startup/startup_internal.h"
 #include "setdata/messages.h"
 
 namespace {

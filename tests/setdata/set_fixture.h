@@ -1,7 +1,7 @@
 // What the set-data tests share: a clean program and machine with the
 // console captured, a cel store on the fake expanded memory, a set
-// directory of files the test writes, and builders for cel and palette
-// files of both formats.
+// directory of files the test writes (cel and palette files of both formats
+// come from the set builder's encoders).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -16,62 +16,8 @@
 #include "platform/fake/fake.h"
 #include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
+#include "support/set_builder.h"
 #include "support/test_support.h"
-
-using Bytes = std::vector<uint8_t>;
-
-inline void PutLe16(Bytes& b, int value) {
-  b.push_back(uint8_t(value & 0xFF));
-  b.push_back(uint8_t((value >> 8) & 0xFF));
-}
-
-// Old format: width, height, then 4-bit pixel bytes.
-inline Bytes OldCel(int width, int height, const Bytes& pixels) {
-  Bytes b;
-  b.reserve(4 + pixels.size());  // (also keeps GCC 12 from a false overread warning)
-  PutLe16(b, width);
-  PutLe16(b, height);
-  b.insert(b.end(), pixels.begin(), pixels.end());
-  return b;
-}
-
-inline Bytes KissCel(int bits, int width, int height, int x, int y, const Bytes& pixels, int mark = 32) {
-  Bytes b = {'K', 'i', 'S', 'S', uint8_t(mark), uint8_t(bits), 0, 0};
-  PutLe16(b, width);
-  PutLe16(b, height);
-  PutLe16(b, x);
-  PutLe16(b, y);
-  b.resize(32, 0);
-  b.insert(b.end(), pixels.begin(), pixels.end());
-  return b;
-}
-
-// A cel of the right size whose pixel bytes are `fill`.
-inline Bytes SolidCel(int bits, int width, int height, uint8_t fill) {
-  size_t size = bits == 4 ? size_t((width + 1) / 2) * height : size_t(width) * height;
-  return KissCel(bits, width, height, 0, 0, Bytes(size, fill));
-}
-
-inline Bytes KissPalette(int bits, int colours, int groups, const Bytes& data, int mark = 16) {
-  Bytes b = {'K', 'i', 'S', 'S', uint8_t(mark), uint8_t(bits), 0, 0};
-  PutLe16(b, colours);
-  PutLe16(b, groups);
-  b.resize(32, 0);
-  b.insert(b.end(), data.begin(), data.end());
-  return b;
-}
-
-// Old format: 10 groups of 16 twelve-bit colours; colour i of group g is
-// red g, green i, blue 15 - i (as 4-bit values).
-inline Bytes OldPalette() {
-  Bytes b;
-  for (int g = 0; g < 10; ++g)
-    for (int i = 0; i < 16; ++i) {
-      b.push_back(uint8_t((g << 4) | (15 - i)));
-      b.push_back(uint8_t(i));
-    }
-  return b;
-}
 
 class SetTest : public ::testing::Test {
  protected:

@@ -8,8 +8,7 @@
 #include "platform/common/sound_cards.h"
 #include "platform/fake/fake.h"
 #include "platform/pc98.h"
-#include "sound/sound.h"
-#include "sound/sound_devices.h"
+#include "sound/sound_internal.h"
 #include "sound_fixture.h"
 
 namespace {

@@ -11,7 +11,8 @@
 #include "platform/dos.h"
 #include "platform/fake/fake.h"
 #include "setdata/setdata.h"
-#include "sound/sound.h"
+#include "sound/sound_internal.h"
+#include "startup/startup.h"
 #include "support/test_support.h"
 #include "ui/scene_fixture.h"
 #include "ui/ui_internal.h"
@@ -27,7 +28,6 @@ class CommandTest : public ::testing::Test {
 
   void SetUp() override {
     ResetAll();
-    ResetUiState();
     home = DosCurrentDirectory();
     dir = MakeTempDir();
     log = dir + "log";
@@ -67,7 +67,7 @@ TEST_F(CommandTest, PassesAtMostNineteenWords) {
     line += "  w" + std::to_string(i);
     if (i < 19) expected += " [w" + std::to_string(i) + "]";
   }
-  EXPECT_EQ(RunCommand(dir, line, 1, 1, 0), 0);
+  EXPECT_EQ(RunCommand(dir, line, KeepScreen, ChangeToDirectory, NoErrorBox), 0);
   EXPECT_EQ(Log(), expected + "\n");
 }
 
@@ -98,7 +98,7 @@ TEST_F(CommandTest, BatchRuleDecidesWhetherTheInterpreterRuns) {
   };
   for (const auto& c : cases) {
     WriteFile(log, "");
-    EXPECT_EQ(RunCommand(dir, c.line, 1, 1, 0), 0) << c.line;
+    EXPECT_EQ(RunCommand(dir, c.line, KeepScreen, ChangeToDirectory, NoErrorBox), 0) << c.line;
     std::string logged = Log();
     // The interpreter stand-in logs the private copy of a DOS batch file.
     if (c.line.rfind("dos.bat", 0) == 0) logged = logged.substr(logged.find('\n') + 1);
@@ -128,26 +128,28 @@ TEST_F(CommandTest, StatusTellsWhatHappened) {
       {longName, -1},                               // directory + program past 127
       {"long.bat " + std::string(124, 'b'), -1},    // too long for the interpreter
   };
-  for (const auto& c : cases) EXPECT_EQ(RunCommand(dir, c.line, 1, 1, 0), c.status) << c.line;
+  for (const auto& c : cases)
+    EXPECT_EQ(RunCommand(dir, c.line, KeepScreen, ChangeToDirectory, NoErrorBox), c.status)
+        << c.line;
   // Nothing refused for its length reached a program.
   EXPECT_EQ(Log(), "rec " + Cwd() + "\nfails " + Cwd() + "\nrec " + Cwd() + " [" +
                        std::string(251, 'a') + "]\n");
 }
 
 TEST_F(CommandTest, ProgramsAreFoundWithoutRegardToCaseAndAlongPath) {
-  EXPECT_EQ(RunCommand(dir, "REC one", 1, 1, 0), 0);
+  EXPECT_EQ(RunCommand(dir, "REC one", KeepScreen, ChangeToDirectory, NoErrorBox), 0);
   const char* oldPath = std::getenv("PATH");
   std::string savedPath = oldPath ? oldPath : "";
   setenv("PATH", (dir + ":" + savedPath).c_str(), 1);
   std::string other = MakeTempDir();
-  EXPECT_EQ(RunCommand(other, "Rec two", 1, 1, 0), 0);
+  EXPECT_EQ(RunCommand(other, "Rec two", KeepScreen, ChangeToDirectory, NoErrorBox), 0);
   setenv("PATH", savedPath.c_str(), 1);
   std::string otherCwd = other.substr(0, other.size() - 1);
   EXPECT_EQ(Log(), "rec " + Cwd() + " [one]\nrec " + otherCwd + " [two]\n");
 }
 
 TEST_F(CommandTest, EmptyLineOpensTheInterpreterWhereWeAre) {
-  EXPECT_EQ(RunCommand(dir, "", 0, 0, 1), 0);
+  EXPECT_EQ(RunCommand(dir, "", TextScreen, StayInDirectory, ShowErrorBox), 0);
   EXPECT_EQ(Log(), "interp " + home + "\n");
   EXPECT_EQ(DosCurrentDirectory(), home);
 }
@@ -155,12 +157,12 @@ TEST_F(CommandTest, EmptyLineOpensTheInterpreterWhereWeAre) {
 // Around the child: hooks and tick removed, memory given back, the text
 // screen unless the child keeps the screen; all of it back afterwards.
 TEST_F(CommandTest, MachineStateComesBackAfterTheChild) {
-  for (int keepScreen : {0, 1}) {
+  for (CommandScreen screen : {TextScreen, KeepScreen}) {
     ASSERT_EQ(ScratchBufferCount, 10);
-    EXPECT_EQ(RunCommand(dir, "rec", keepScreen, 1, 0), 0);
+    EXPECT_EQ(RunCommand(dir, "rec", screen, ChangeToDirectory, NoErrorBox), 0);
     std::vector<std::string> crt = FakeCrtCalls();
-    EXPECT_EQ(crt.empty(), keepScreen == 1) << keepScreen;
-    EXPECT_TRUE(FakeGraphicsShown()) << keepScreen;
+    EXPECT_EQ(crt.empty(), screen == KeepScreen) << int(screen);
+    EXPECT_TRUE(FakeGraphicsShown()) << int(screen);
     EXPECT_EQ(ScratchBufferCount, 10);
     EXPECT_EQ(DosCurrentDirectory(), home);
   }
@@ -169,8 +171,8 @@ TEST_F(CommandTest, MachineStateComesBackAfterTheChild) {
 
 TEST_F(CommandTest, MemoryLostAroundTheChildEndsTheProgram) {
   FakeSetFarBudget(0);
-  EXPECT_EXIT(RunCommand(dir, "rec", 0, 1, 0), ::testing::ExitedWithCode(1),
-              "Failed in allocating a buffer");
+  EXPECT_EXIT(RunCommand(dir, "rec", TextScreen, ChangeToDirectory, NoErrorBox),
+              ::testing::ExitedWithCode(1), "Failed in allocating a buffer");
 }
 
 TEST(ChangeDirectoryTest, KeepsTheRootAndDropsOtherTrailingSlashes) {

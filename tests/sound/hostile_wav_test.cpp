@@ -12,8 +12,7 @@
 #include "platform/fake/fake.h"
 #include "platform/machine.h"
 #include "setdata/setdata.h"
-#include "sound/sound.h"
-#include "sound/sound_devices.h"
+#include "sound/sound_internal.h"
 #include "support/test_support.h"
 
 namespace {

@@ -4,8 +4,7 @@
 
 #include "platform/fake/fake.h"
 #include "setdata/setdata.h"
-#include "sound/sound.h"
-#include "sound/sound_devices.h"
+#include "sound/sound_internal.h"
 #include "sound_fixture.h"
 #include "support/test_support.h"
 

@@ -9,8 +9,8 @@
 #include "platform/fake/fake.h"
 #include "platform/pc98.h"
 #include "setdata/setdata.h"
-#include "sound/sound.h"
-#include "sound/sound_devices.h"
+#include "sound/sound_internal.h"
+#include "startup/startup.h"
 #include "sound_fixture.h"
 
 namespace {

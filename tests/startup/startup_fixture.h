@@ -12,7 +12,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "setdata/setdata.h"
-#include "startup/startup.h"
+#include "startup/startup_internal.h"
 #include "support/test_support.h"
 
 class StartupTest : public ::testing::Test {

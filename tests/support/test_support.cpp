@@ -11,8 +11,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "fkiss/fkiss.h"
 #include "setdata/setdata.h"
+#include "startup/startup_internal.h"
 
 namespace fs = std::filesystem;
 
@@ -64,8 +64,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 void ResetAll() {
-  ResetSetDataState();
-  ResetFkissState();
+  ResetAllState();
   if (FakeReset) FakeReset();
 }
 

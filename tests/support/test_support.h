@@ -12,7 +12,7 @@ void WriteFile(const std::string& path, const std::string& bytes);
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string ReadFile(const std::string& path);
 
-// Puts the fake machine and the program's set data back to their start.
+// Puts the fake machine and the program's state back to their start.
 void ResetAll();
 
 // The folder of real doll sets (the CMake cache variable PUPALO_KISS_SETS),

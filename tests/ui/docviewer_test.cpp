@@ -58,7 +58,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scene::ResetInteraction();
-    scene::StartScene(2, 2);
+    scene::StartScene();
   }
 };
 
@@ -174,7 +174,7 @@ class ShownTest : public ::testing::Test {
     scene::ResetInteraction();
     scene::StartScript(script);
     MouseStart();
-    scene::StartScene(2, 2);
+    scene::StartScene();
     std::memset(ScreenImage, 0, 640 * 480);
     TextForeground = 15;
     TextBackground = 1;

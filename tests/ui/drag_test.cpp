@@ -17,13 +17,10 @@ struct DragOutcome {
   bool cursorShown;
 };
 
-// Every mouse event of object number 1 prints its name, so that the order
-// in which a drag raises them can be read back.
+// Every mouse event of object number 1 (in slot 1, as the set builder put
+// it) prints its name, so that the order in which a drag raises them can be
+// read back.
 void CompileEventNames(const std::string& extra) {
-  MaxObjectNumber = 1;
-  ObjectIndex = static_cast<uint16_t*>(MemAlloc(sizeof(uint16_t) * 2));
-  ObjectIndex[0] = NoObject;
-  ObjectIndex[1] = 1;
   std::string script;
   for (const char* name : {"press", "release", "catch", "drop", "fixcatch", "fixdrop", "unfix"})
     script += std::string(";@") + name + "(#1) debug(\"" + name + "\")\n";
@@ -48,12 +45,16 @@ DragOutcome Drag(int16_t fix, int16_t fixCount, int dx, int dy, uint16_t flags =
   scene::StartScript("wait 4\nmove " + std::to_string(205 + dx) + " " + std::to_string(155 + dy) +
                      "\nwait 40\nrelease left\n");
   MouseStart();
-  scene::StartScene(2, 2);
+  scene::StartScene();
+  SetBuilder()
+      .Cel("a.cel", 8, 20, 20, Bytes(20 * 20, 9))
+      .Object(1, "a.cel")
+      .At(1, 0, 200, 150)
+      .At(1, 1, 50, 60)
+      .Install();
   scene::PlacePanel();
   ModeFlags |= flags;
-  int cel = scene::AddSolidCel(1, 20, 20, 9);
-  scene::PlaceObject(1, 0, 200, 150);
-  scene::PlaceObject(1, 1, 50, 60);
+  const int cel = 1;
   ObjectTable[1].fix = fix;
   ObjectTable[1].fixCount = fixCount;
   if (events) CompileEventNames(extra);

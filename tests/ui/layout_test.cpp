@@ -23,14 +23,14 @@ TEST(LayoutView, PlacesThePlayAreaAndKeepsRoomForThePanel) {
   };
   for (const LayoutCase& c : cases) {
     scene::ResetInteraction();
-    scene::StartScene(2, 2, c.screenHeight);
+    scene::StartScene(c.screenHeight);
+    SetBuilder().At(1, 10, 20).Install();
     scene::PlacePanel();
     SetWidth = c.setWidth;
     SetHeight = c.setHeight;
     SetCount = 2;
     ScrollOffset = {16, 16};
     ScrollFlags = 0xF;
-    for (int s = 0; s < 10; ++s) scene::PlaceObject(1, s, 10, 20);
     LayoutView();
     std::string where = std::to_string(c.setWidth) + "x" + std::to_string(c.setHeight) +
                         " on 640x" + std::to_string(c.screenHeight);

@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "platform/fake/fake.h"
 #include "platform/pc98.h"
+#include "startup/startup_internal.h"
 #include "ui/scene_fixture.h"
 
 namespace {
@@ -20,11 +21,14 @@ class MainLoopTest : public ::testing::Test {
     scene::ResetInteraction();
     if (!script.empty()) scene::StartScript(script);
     MouseStart();
-    scene::StartScene(2, 2);
+    scene::StartScene();
     SetMask = 0x7;
     SetCount = 3;
-    scene::AddSolidCel(1, 50, 50, 9);
-    for (int s = 0; s < 3; ++s) scene::PlaceObject(1, s, 200, 140);
+    SetBuilder()
+        .Cel("a.cel", 8, 50, 50, Bytes(50 * 50, 9))
+        .Object(1, "a.cel")
+        .At(1, 200, 140)
+        .Install();
     // The question before unsaved work is left has tests of its own.
     ModeFlags |= ModeNoQuestion;
   }
@@ -237,8 +241,7 @@ TEST(WindowTitleTest, NamesTheSetItsArchiveAndUnsavedWork) {
     NoteUnsaved(c.unsaved);
     EXPECT_EQ(FakeTitle(), c.title);
   }
-  ArchiveNames.clear();
-  ArchiveMode = false;
+  ResetStartupState();
   NoteUnsaved(false);
 }
 

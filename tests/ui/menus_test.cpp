@@ -15,6 +15,7 @@
 #include "platform/pc98.h"
 #include "setdata/setdata_internal.h"
 #include "setdata/set_fixture.h"
+#include "startup/startup.h"
 #include "ui/scene_fixture.h"
 #include "ui/ui_internal.h"
 
@@ -33,7 +34,7 @@ class PopupMenuTest : public ::testing::Test {
     scene::ResetInteraction();
     scene::StartScript(script);
     MouseStart();
-    scene::StartScene(2, 2);
+    scene::StartScene();
     TextForeground = 15;
     TextBackground = 1;
     SetPointer(300, 100);

@@ -85,7 +85,7 @@ class CoordinatesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scene::ResetInteraction();
-    scene::StartScene(2, 2);
+    scene::StartScene();
     BorderColour = 5;
     TextForeground = 7;
     TextBackground = 3;
@@ -131,8 +131,9 @@ TEST_F(CoordinatesTest, ErasingBesideASetThatFillsTheWidthTouchesNoBorder) {
 
 TEST(ShowCelInfo, UnreadableCnfShowsNothingAndGivesTheBufferBack) {
   scene::ResetInteraction();
-  scene::StartScene(2, 2);
-  int cel = scene::AddSolidCel(1, 10, 10, 9);
+  scene::StartScene();
+  SetBuilder().Cel("a.cel", 8, 10, 10, Bytes(100, 9)).Object(1, "a.cel").Install();
+  const int cel = 1;
   CelTable[cel].line = 1;
   ASSERT_EQ(ScratchBufferCount, 10);
   ShowCelInfo(MakeTempDir(), MakeTempDir() + "missing.cnf", cel);
@@ -149,8 +150,9 @@ TEST(ShowCelInfo, CommandOfAnAnnotationRunsInTheSetDirectoryWhenAllowed) {
   WriteFile(dir + "set.cnf", "#1 a.cel *0 :0 ;@E(rec x) a shirt\n");
   scene::StartScript("wait 20\nmove 300 220\npress left\nwait 20\nrelease left\n");
   MouseStart();
-  scene::StartScene(2, 2);
-  int cel = scene::AddSolidCel(1, 10, 10, 9);
+  scene::StartScene();
+  SetBuilder().Cel("a.cel", 8, 10, 10, Bytes(100, 9)).Object(1, "a.cel").Install();
+  const int cel = 1;
   CelTable[cel].line = 1;
   ModeFlags |= ModeAnnotations;
   SetPointer(320, 200);
@@ -175,8 +177,9 @@ TEST(ShowCelInfo, QuestionAfterARightClickWaitsForTheButtonToComeUp) {
       "press right\nwait 20\nrelease right\nwait 20\nmove 300 220\npress left\nwait 20\n"
       "release left\n");
   MouseStart();
-  scene::StartScene(2, 2);
-  int cel = scene::AddSolidCel(1, 10, 10, 9);
+  scene::StartScene();
+  SetBuilder().Cel("a.cel", 8, 10, 10, Bytes(100, 9)).Object(1, "a.cel").Install();
+  const int cel = 1;
   CelTable[cel].line = 1;
   ModeFlags |= ModeAnnotations;
   SetPointer(320, 200);

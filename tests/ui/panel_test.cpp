@@ -11,8 +11,8 @@ class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scene::ResetInteraction();
-    scene::StartScene(2, 2);
-    for (int s = 0; s < 10; ++s) scene::PlaceObject(0, s, 215, 0);
+    scene::StartScene();
+    SetBuilder().PanelAt(215, 0).At(1, 0, 0).Install();
   }
   // A pixel inside the button's frame, above its digit: background unless
   // the button is inverted.

@@ -10,7 +10,12 @@ class PickTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scene::ResetInteraction();
-    scene::StartScene(4, 8);
+    scene::StartScene();
+    Install(SetBuilder());
+  }
+  // The set, then the panel over it.
+  static void Install(const SetBuilder& set) {
+    set.Install();
     scene::PlacePanel();
   }
   static std::pair<int, int> Pick(int16_t x, int16_t y) {
@@ -60,14 +65,20 @@ class PickSceneTest : public PickTest {
  protected:
   void SetUp() override {
     PickTest::SetUp();
-    front = scene::AddCel(1, 0, 0, 3, 2, 4, {0x10, 0x20, 0x00, 0x00});
-    std::vector<uint8_t> back(16, 9);
-    back[15] = 0;
-    behind = scene::AddCel(2, 0, 0, 4, 4, 8, back);
-    scene::PlaceObject(1, 0, 100, 100);
-    scene::PlaceObject(2, 0, 100, 100);
+    Install(AddFrontAndBehind(SetBuilder()));
   }
-  int front = 0, behind = 0;
+  static SetBuilder& AddFrontAndBehind(SetBuilder&& set) { return AddFrontAndBehind(set); }
+  static SetBuilder& AddFrontAndBehind(SetBuilder& set) {
+    Bytes back(16, 9);
+    back[15] = 0;
+    return set.StoredCel("front.cel", 4, 3, 2, {0x10, 0x20, 0x00, 0x00})
+        .Cel("behind.cel", 8, 4, 4, back)
+        .Object(1, "front.cel", 0, 0x3FF)
+        .Object(2, "behind.cel", 0, 0x3FF)
+        .At(1, 0, 100, 100)
+        .At(2, 0, 100, 100);
+  }
+  int front = 1, behind = 2;
 };
 
 TEST_F(PickSceneTest, FrontmostOpaquePixelWins) {
@@ -102,9 +113,12 @@ TEST_F(PickSceneTest, PanelLiesInFrontOfEverything) {
 
 TEST_F(PickSceneTest, StoreIsAddressedAcrossWindowsAndNeverPastItsEnd) {
   // A cel whose bytes start 100 KB into the store, in the fifth window.
-  StoreCursor = {6, 300};
-  int far = scene::AddCel(3, 0, 0, 2, 1, 8, {0, 7});
-  scene::PlaceObject(3, 0, 300, 300);
+  Install(AddFrontAndBehind(SetBuilder())
+              .Cel("far.cel", 8, 2, 1, {0, 7})
+              .Object(3, "far.cel")
+              .StoreAt(6 * 16384 + 300)
+              .At(3, 0, 300, 300));
+  const int far = 3;
   EXPECT_EQ(Pick(300, 300), std::make_pair(-1, -1));
   EXPECT_EQ(Pick(301, 300), std::make_pair(3, far));
   // A record pointing past the pages in use reads as transparent.
@@ -118,9 +132,13 @@ TEST_F(PickSceneTest, StoreIsAddressedAcrossWindowsAndNeverPastItsEnd) {
 // alpha is above 0, however translucent the cel; ghosted cels never do.
 TEST_F(PickSceneTest, AlphaDecidesAndGhostsLetClicksThrough) {
   // In front of both: two 32-bit pixels, alpha 0 and 1.
-  const int glass = scene::AddCel(3, 0, 0, 2, 1, 32, {255, 255, 255, 0, 0, 0, 0, 1});
-  std::rotate(CelTable + 1, CelTable + glass, CelTable + glass + 1);
-  scene::PlaceObject(3, 0, 100, 100);
+  // Objects 1 and 2 mentioned first keep their slots.
+  Install(AddFrontAndBehind(SetBuilder()
+                                .At(1, 0, 100, 100)
+                                .At(2, 0, 100, 100)
+                                .Cel("glass.cel", 32, 2, 1, {255, 255, 255, 0, 0, 0, 0, 1})
+                                .Object(3, "glass.cel")
+                                .At(3, 0, 100, 100)));
   const int g = 1;
   front += 1;
   behind += 1;

@@ -1,7 +1,9 @@
 // Draws Hana, the doll set that comes with the viewer, and writes every file
 // of it into the folder named on the command line:
 //
-//   g++ -std=c++20 -O2 -Wall -Wextra -o /tmp/make_demo tools/demo/*.cpp && /tmp/make_demo demo/
+//   cmake --build build --target make_demo && build/make_demo demo/
+//
+// (the test generated_sets checks that demo/ is what this writes).
 //
 // Nothing is read from anywhere: the doll, her clothes, the palettes, the
 // chime and the read-me are all made here, and the same bytes come out on

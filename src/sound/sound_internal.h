@@ -1,12 +1,26 @@
 // The sound subsystem's own state and the operations its files share: the
-// WAV stream (wav.cpp), the choice of device (devices.cpp) and the two
-// drivers (board86.cpp, wss.cpp). Only files of src/sound (and the tests)
-// include this header.
+// device in use, the child programs (command.cpp), the WAV stream (wav.cpp),
+// the choice of device (devices.cpp) and the two drivers (board86.cpp,
+// wss.cpp). All of the state is defined in sound_state.cpp. Only files of
+// src/sound (and the tests) include this header.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/dos.h"
 #include "platform/pc98.h"
+#include "sound/sound.h"
+
+// ------------------------------------------------------------ the device
+enum : uint8_t { NoSoundDevice = 0, Board86Device = 1, WssDevice = 2 };
+extern uint8_t SoundDevice;       // the one SoundInit found
+
+// --------------------------------------------------------- child programs
+// What RunSetCommand and RunActionCommand yield for a command from the set
+// that the user chose not to run.
+constexpr int CommandSkipped = -2;
+// Changes drive and directory in one step (a drive letter is dropped here).
+void ChangeDirectory(const std::string& path);
 
 // ------------------------------------------------------------ the stream
 constexpr uint16_t StereoChunkBytes = 28672;  // file bytes of a stereo chunk, and FIFO bytes of every chunk
@@ -33,7 +47,7 @@ void CloseWavFile();
 void Stream86Interrupt();
 void StreamWssInterrupt();
 
-// ------------------------------------------------------------ the device
+// ------------------------------------------------ the interrupt line
 extern uint8_t SoundVector;
 extern InterruptHandler SavedSoundHandler;
 extern uint8_t SavedSoundMask;

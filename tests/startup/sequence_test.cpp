@@ -1,10 +1,13 @@
 // The main sequence from the stop-key hook on: what it prints, in which
 // order, and the exit status of each way out.
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/pc98.h"
-#include "set_fixture.h"
-#include "startup/startup.h"
+#include "setdata/set_fixture.h"
+#include "startup/startup_internal.h"
 
 namespace {
 class SequenceTest : public SetTest {
@@ -17,7 +20,19 @@ class SequenceTest : public SetTest {
     Write("kiss.cnf", std::string("(640,400)\n%pal.kcf\n#0 wide.cel\n#1 a.cel :0 1\n$0 0,0 5,5\n"));
     // The main loop ends at once, through its normal closing sequence.
     FakeRequestQuit();
+    // The options files of the person running the tests stay out.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    savedConfig_ = config ? std::optional<std::string>(config) : std::nullopt;
+    setenv("XDG_CONFIG_HOME", MakeTempDir().c_str(), 1);
   }
+  void TearDown() override {
+    if (savedConfig_)
+      setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    SetTest::TearDown();
+  }
+  std::optional<std::string> savedConfig_;
   const std::string banner_ = "Pupaloo " PUPALO_VERSION " - KiSS paper-doll viewer\n";
 };
 
@@ -78,9 +93,6 @@ TEST_F(SequenceTest, EveryWayOut) {
 // Through the real command line: a directory argument is the set, and a
 // request for the usage text ends before expanded memory is looked at.
 TEST_F(SequenceTest, FromTheCommandLine) {
-  const char* saved = std::getenv("XDG_CONFIG_HOME");
-  std::string savedValue = saved ? saved : "";
-  setenv("XDG_CONFIG_HOME", MakeTempDir().c_str(), 1);
   std::string program = MakeTempDir() + "pupalo";
   auto run = [&](std::string argument) {
     std::vector<char*> argv = {program.data(), argument.data(), nullptr};
@@ -93,10 +105,28 @@ TEST_F(SequenceTest, FromTheCommandLine) {
   EXPECT_EQ(run("/?"), 0);
   EXPECT_EQ(Err().find("EMS error"), std::string::npos);
   EXPECT_NE(Out().find("Usage"), std::string::npos);
-  if (saved)
-    setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
-  else
-    unsetenv("XDG_CONFIG_HOME");
+}
+
+// A run starts from the start values, whatever the run before it was given.
+TEST_F(SequenceTest, EachRunStartsFromTheStartValues) {
+  std::string program = MakeTempDir() + "pupalo";
+  std::string set = dir_.substr(0, dir_.size() - 1);
+  auto run = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    FakeRequestQuit();
+    return MainSequence(int(arguments.size()), argv.data());
+  };
+  ASSERT_EQ(run({"/editor=vi", "/pcm=play", "/wss=1", "/a2", "/nest=3", set}), 0);
+  EXPECT_EQ(EditorCommand, "vi");
+  ASSERT_EQ(run({set}), 0);
+  EXPECT_EQ(EditorCommand, "");
+  EXPECT_EQ(PcmPlayer, "");
+  EXPECT_EQ(WssSetting, 255);
+  EXPECT_EQ(ArchiverIndex, 255);
+  EXPECT_EQ(NestedArchiveLimit, DefaultNestedArchiveLimit);
 }
 // The screen is chosen from what the set holds: translucency from a tag or
 // from a transparent() anywhere in the script (here in an alarm that never
