@@ -14,6 +14,11 @@ trap 'exit 1' INT TERM HUP
 # start_xvfb NAME FIRST SIZE: an X server of SIZE (WxHxD) on the first
 # display number from FIRST on that nobody uses, as its lock file tells;
 # DISPLAY names it once it answers.
+# -noreset: an X server resets whenever its last client leaves, and a client
+# that connects meanwhile is dropped (XOpenDisplay fails: the viewer says no
+# display could be opened and ends). Here the last client leaves all the
+# time, as every xdotool call is a client of its own, and one looks for the
+# window while the viewer is connecting; a loaded machine widens the gap.
 start_xvfb() {
   display=
   number=$2
@@ -25,7 +30,7 @@ start_xvfb() {
     number=$((number + 1))
   done
   [ -n "$display" ] || { echo "$1: no free display number" >&2; exit 1; }
-  Xvfb "$display" -screen 0 "$3" -nolisten tcp > xvfb.log 2>&1 &
+  Xvfb "$display" -screen 0 "$3" -nolisten tcp -noreset > xvfb.log 2>&1 &
   xvfb_pid=$!
   DISPLAY=$display
   export DISPLAY

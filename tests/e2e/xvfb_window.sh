@@ -73,6 +73,7 @@ start_viewer() {
   XDG_PICTURES_DIR=$out_dir/pictures PUPALO_SCALE=$1 SDL_AUDIODRIVER=dummy \
     "$binary" /nq "$set_path" > "stdout-$1" 2> "stderr-$1" &
   viewer_pid=$!
+  viewer_out=stdout-$1
   window=
   tries=0
   while [ -z "$window" ]; do
@@ -85,13 +86,20 @@ start_viewer() {
 }
 
 stop_viewer() {
-  xdotool key --window "$window" Escape
+  # The viewer may close its window on the press already; xdotool then
+  # reports the window gone as it sends the release. Whether the viewer
+  # ended, and how, is checked below.
+  xdotool key --window "$window" Escape 2> /dev/null
   tries=0
   while kill -0 "$viewer_pid" 2> /dev/null; do
     tries=$((tries + 1))
     [ "$tries" -gt 100 ] && { fail "the viewer did not end after ESC"; kill "$viewer_pid"; break; }
     sleep 0.1
   done
+  # To the window that has the focus xdotool presses the key on the server's
+  # keyboard, and that release went nowhere: the key would stay down and
+  # repeat into the next viewer.
+  xdotool keyup Escape
   wait "$viewer_pid" || fail "the viewer ended with status $?"
   viewer_pid=
 }
@@ -132,11 +140,42 @@ click() {
   sleep 0.4
 }
 
+# snapshots: how many pictures the viewer has written.
+snapshots() {
+  grep -o 'Snapshot written:' "$viewer_out" | wc -l
+}
+
 # picture NAME: F12, kept as NAME.png (so the next F12 takes the first
-# name again).
+# name again). The viewer says so once the picture is written, which on a
+# loaded machine can be a while after the key.
 picture() {
+  written=$(snapshots)
   key F12
+  tries=0
+  while [ "$(snapshots)" -le "$written" ] && [ "$tries" -lt 50 ]; do
+    tries=$((tries + 1))
+    sleep 0.2
+  done
   mv pictures/pupalo/pupalo001.png "$1.png" 2> /dev/null || fail "F12 wrote no picture for $1"
+}
+
+# shows NAME PICTURE: true once the window shows PICTURE, looking again for
+# up to ten seconds (F12 is answered when it arrives, while the program may
+# not yet have drawn what the keys and moves before it asked for, nor the
+# window shown it). NAME.xwd and NAME.log keep the last look.
+shows() {
+  tries=0
+  while :; do
+    xwd -silent -id "$window" -out "$1.xwd" && "$compare" "$1.xwd" "$2" > "$1.log" 2>&1 && return 0
+    tries=$((tries + 1))
+    [ "$tries" -ge 50 ] && return 1
+    sleep 0.2
+  done
+}
+
+# pointer: "X Y" of the pointer on the desktop.
+pointer() {
+  xdotool getmouselocation | sed 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/'
 }
 
 start_viewer 3
@@ -152,14 +191,14 @@ sleep 0.3
 xdotool key Num_Lock
 key shift+KP_1
 key 1
+shows keypad-window expected/keypad.png
 picture keypad
 cmp -s keypad.png expected/keypad.png || fail "SHIFT+KP_1 then 1 is not palette group 1 of set 1 (keypad.png)"
 
 key F11
 expect_geometry "full screen" "0,0 1280x1024"
 picture full
-xwd -silent -id "$window" -out full.xwd
-"$compare" full.xwd full.png > full.log 2>&1 || fail "full screen: $(cat full.log)"
+shows full full.png || fail "full screen: $(cat full.log)"
 key F11
 expect_geometry "back from full screen" "0,32 1280x960"
 
@@ -175,11 +214,19 @@ start_viewer 1
 expect_geometry "PUPALO_SCALE=1" "320,272 640x480"
 xdotool mousemove --window "$window" 100 100
 sleep 0.3
+before=$(pointer)
 xdotool windowsize "$window" 1280 960
-sleep 0.5
+# The viewer puts the pointer over its cursor at the new scale; a movement
+# from before that would be undone by it.
+tries=0
+while [ "$(pointer)" = "$before" ] && [ "$tries" -lt 50 ]; do
+  tries=$((tries + 1))
+  sleep 0.2
+done
 # 10 points at scale 2 are 5 pixels.
 xdotool mousemove_relative -- 10 10
 sleep 0.3
+shows resized-window expected/resized.png
 picture resized
 cmp -s resized.png expected/resized.png || fail "after the resize the pointer did not move by 5 pixels (resized.png)"
 stop_viewer

@@ -1,5 +1,6 @@
 // The window that stands for the PC-9821's monitor: the graphics memory
 // seen through the palette registers, kept sharp by whole-factor scaling.
+#include <dlfcn.h>
 #include <time.h>
 
 #include <cstdio>
@@ -11,6 +12,12 @@
 #include "platform/common/vm.h"
 #include "platform/pc98.h"
 #include "platform/sdl/sdl_host.h"
+
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#define PUPALO_XLIB 1
+#endif
 
 namespace {
 
@@ -107,12 +114,46 @@ bool NoDisplayFound() {
   return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+#ifdef PUPALO_XLIB
+using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFunction nextXErrorHandler = nullptr;
+
+// SDL wakes its own wait for events by sending an event to the window, over
+// a second connection to the X server. One sent just before the window is
+// destroyed (on quitting, when the key that quits arrives) can reach the
+// server after it on a busy machine, and Xlib's handler would end the
+// program for it, with status 1, as SDL closes that connection. Nothing is
+// lost when an event finds its window gone; every other error goes on to
+// the handler before.
+int IgnoreEventForGoneWindow(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return nextXErrorHandler ? nextXErrorHandler(display, error) : 0;
+}
+
+// Installed before SDL opens X, so that SDL's own handler passes errors on
+// to it, and SDL puts it back (not Xlib's) before it closes its connections.
+// Xlib is reached at run time, as SDL reaches it.
+void CatchXErrors() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!xlib) return;
+  using SetHandler = XErrorHandlerFunction (*)(XErrorHandlerFunction);
+  auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
+  if (set) nextXErrorHandler = set(IgnoreEventForGoneWindow);
+}
+#else
+void CatchXErrors() {}
+#endif
+
 bool OpenVideo() {
   bool failed = false;
   if (Set("SDL_VIDEODRIVER") || Set("DISPLAY") || Set("WAYLAND_DISPLAY")) {
     // Only an X display: trying Wayland as well would just print its own
     // complaint about the missing session.
     if (!Set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (Set("DISPLAY")) CatchXErrors();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       if (!NoDisplayFound()) return true;
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
