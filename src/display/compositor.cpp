@@ -77,13 +77,28 @@ RowSpan SpanOf(const Frame& f, int first, int last) {
 template <Pixels kind>
 void PaintCelRow(uint8_t* dst, int width, const CelBytes& cel, long at, const RowSpan& s) {
   constexpr int bytesPerBlock = kind == Pixels::Bytes || kind == Pixels::OffsetBytes ? 16 : 8;
-  for (int b = s.firstBlock; b <= s.lastBlock; ++b) {
+  auto paint = [&](int b) {
     const Vec16 c = BlockColours<kind>(cel, at + long(b) * bytesPerBlock) & s.lanes[b - s.firstBlock];
     if (b == s.shortBlock)
       PaintShortBlock(dst + b * 16, width - b * 16, c);
     else
       PaintBlock(dst + b * 16, c);
+  };
+  paint(s.firstBlock);
+  if (s.lastBlock == s.firstBlock) return;
+  // The blocks between the two ends belong to the cel in all their lanes
+  // and are never short; when their bytes all lie in the store, they are
+  // painted without a mask or a bounds test, which is most of a row.
+  const int first = s.firstBlock + 1, last = s.lastBlock - 1;
+  if (first <= last && (unsigned long)(at + long(first) * bytesPerBlock) < cel.wholeLoads &&
+      (unsigned long)(at + long(last) * bytesPerBlock) < cel.wholeLoads) {
+    const uint8_t* const bytes = cel.bytes + at;
+    for (int b = first; b <= last; ++b)
+      PaintBlock(dst + b * 16, ColoursOf<kind>(Load16(bytes + long(b) * bytesPerBlock), cel));
+  } else {
+    for (int b = first; b <= last; ++b) paint(b);
   }
+  paint(s.lastBlock);
 }
 
 template <Pixels kind>

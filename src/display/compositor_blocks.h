@@ -76,17 +76,14 @@ inline Vec16 LoadCelBytes(const CelBytes& cel, long at) {
   return Load16(part);
 }
 
-// The colours of the 16 pixels of a block, read from byte offset `at` of
-// the cel (the byte of the block's first pixel). Lanes left or right of
+// The colours of the 16 pixels of a block, from the 16 cel bytes that
+// start at the byte of the block's first pixel. Lanes left or right of
 // the cel hold garbage that the caller masks off.
 template <Pixels kind>
-inline Vec16 BlockColours(const CelBytes& cel, long at) {
-  if constexpr (kind == Pixels::Bytes) return LoadCelBytes(cel, at);
-  if constexpr (kind == Pixels::OffsetBytes) {
-    const Vec16 v = LoadCelBytes(cel, at);
-    return (Vec16)(v + cel.colourBase) & (Vec16)(v != 0);
-  }
-  Vec16 pairs = LoadCelBytes(cel, at);
+inline Vec16 ColoursOf(Vec16 pairs, const CelBytes& cel) {
+  if constexpr (kind == Pixels::Bytes) return pairs;
+  if constexpr (kind == Pixels::OffsetBytes)
+    return (Vec16)(pairs + cel.colourBase) & (Vec16)(pairs != 0);
   if constexpr (kind == Pixels::NibblesOdd) {
     // Starting on a right nibble: shift the nibble stream by one so that
     // every byte again holds a left and a right pixel.
@@ -100,6 +97,12 @@ inline Vec16 BlockColours(const CelBytes& cel, long at) {
   // v 0 is transparent; the rest is moved by the palette offset, modulo
   // 256 as the byte arithmetic gives it.
   return (Vec16)(v + cel.colourBase) & (Vec16)(v != 0);
+}
+
+// The same read from byte offset `at` of the cel.
+template <Pixels kind>
+inline Vec16 BlockColours(const CelBytes& cel, long at) {
+  return ColoursOf<kind>(LoadCelBytes(cel, at), cel);
 }
 
 // Only the empty bytes of the block take the colours. True when the block
