@@ -57,7 +57,7 @@ void BuildBenchScene() {
   auto pick = [&](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
   // Object i in slot i, shown in set 0 only, each cel a file of its own.
   SetBuilder set;
-  set.PanelCel(210, 40, {}, 0);   // the panel, hidden
+  set.PanelCel(210, 40, {}, 0);  // the panel, hidden
   for (int i = 1; i <= SceneCels; ++i) {
     const int bits = i % 2 ? 4 : 8;
     const int width = pick(16, 160);

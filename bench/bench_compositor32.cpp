@@ -61,7 +61,7 @@ void BuildScene() {
 
   // Object i in slot i, shown in set 0 only, each cel a file of its own.
   SetBuilder set;
-  set.PanelCel(210, 40, {}, 0);   // the panel, hidden
+  set.PanelCel(210, 40, {}, 0);  // the panel, hidden
   // Mean area 2.5 x 640 x 480 / 200 = 3840 pixels.
   for (int i = 1; i <= SceneCels; ++i) {
     const int bits = i % 2 ? 32 : (i % 4 ? 4 : 8);

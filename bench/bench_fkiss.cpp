@@ -103,7 +103,7 @@ void BM_ReferenceEveryRule(benchmark::State& state) {
     for (const CollisionRule& rule : CollisionRuleTable) {
       CelSpan a = CelsOf(rule.targetA), b = CelsOf(rule.targetB);
       overlapping += (rule.kind == EventCollide || rule.kind == EventApart) ? PixelsOverlap(a, b)
-                                                                             : BoxesOverlap(a, b);
+                                                                            : BoxesOverlap(a, b);
     }
     benchmark::DoNotOptimize(overlapping);
   }

@@ -43,7 +43,7 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-constexpr int ObjectTotal = 1000;   // two cels each
+constexpr int ObjectTotal = 1000;  // two cels each
 
 struct GeneratedSet {
   std::string dir;
@@ -172,7 +172,8 @@ double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-enum class Reference { KeptBuffers, OneReusedBuffer };
+enum class Reference { KeptBuffers,
+                       OneReusedBuffer };
 
 void BM_LoadLargeSet(benchmark::State& state, Reference reference) {
   const GeneratedSet& set = LargeSet();

@@ -17,7 +17,7 @@ void PlayOn(const char* card) {
     PlayWav("fuzz.wav");
     for (int i = 0; i < 40 && SoundPlaying; ++i) {
       FakeAdvanceClock(250);
-      MachinePoll();   // the card's interrupt for what it has played
+      MachinePoll();  // the card's interrupt for what it has played
       PollSound();
     }
     StopSound();

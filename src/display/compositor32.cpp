@@ -55,10 +55,10 @@ static_assert(MostNotes >= MaxCelEntries);
 
 struct Frame {
   int x, y, width, height, right, bottom;
-  uint32_t* pixels;   // the screen itself, or SceneBuffer32
-  int pitch;          // pixels from one row to the next
-  uint64_t* done;     // per row: bit b set when block b has no open pixel
-  uint64_t* met;      // per row: bit b set when block b is cleared for the cels
+  uint32_t* pixels;  // the screen itself, or SceneBuffer32
+  int pitch;         // pixels from one row to the next
+  uint64_t* done;    // per row: bit b set when block b has no open pixel
+  uint64_t* met;     // per row: bit b set when block b is cleared for the cels
 };
 
 // Allocated once, for the largest rectangle a screen can have.
@@ -119,8 +119,8 @@ struct CelSource {
   const uint8_t* bytes;
   long rowBytes;
   int depth;
-  uint32_t table[256];   // palette cels: coverage << 24 | colour
-  uint32_t keep;         // 32-bit cels: 255 - T
+  uint32_t table[256];  // palette cels: coverage << 24 | colour
+  uint32_t keep;        // 32-bit cels: 255 - T
 };
 
 inline U32x4 Div255(U32x4 x) { return (x + 1 + (x >> 8)) >> 8; }
@@ -308,7 +308,8 @@ void ComposeCel(const Frame& f, const StoreView& store, int index) {
 
   static CelSource s;
   s.depth = depth;
-  s.rowBytes = depth == 4 ? (cel.width + 1L) / 2 : depth == 8 ? long(cel.width) : cel.width * 4L;
+  s.rowBytes = depth == 4 ? (cel.width + 1L) / 2 : depth == 8 ? long(cel.width)
+                                                              : cel.width * 4L;
   if (s.rowBytes == 0) return;
   long size;
   if (index == 0) {

@@ -49,7 +49,10 @@ inline Vec16 LaneRange(int first, int last) {
 // pixel (as it is, or moved by the palette offset), or two pixels a byte
 // with the block starting on a left (high) or a right (low) nibble. Fixed
 // for all blocks of a cel, since blocks lie 16 pixels apart.
-enum class Pixels { Bytes, OffsetBytes, Nibbles, NibblesOdd };
+enum class Pixels { Bytes,
+                    OffsetBytes,
+                    Nibbles,
+                    NibblesOdd };
 
 // Where the pixel bytes of one cel are read from, and how they turn into
 // colours. Reads may reach up to 15 bytes beyond the pixels a block needs

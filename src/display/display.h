@@ -14,14 +14,17 @@ extern uint16_t ScreenWidth, ScreenHeight;
 extern ScreenPoint ScrollOffset;
 // The directions the view can be moved in, one bit each, as ScrollFlags holds
 // them and ScrollView takes them (the main loop, the drag code).
-enum ScrollDirection : uint16_t { ScrollLeft = 1, ScrollRight = 2, ScrollUp = 4, ScrollDown = 8 };
-extern uint16_t ScrollFlags;            // ScrollDirection bits; the layout sets it
+enum ScrollDirection : uint16_t { ScrollLeft = 1,
+                                  ScrollRight = 2,
+                                  ScrollUp = 4,
+                                  ScrollDown = 8 };
+extern uint16_t ScrollFlags;  // ScrollDirection bits; the layout sets it
 
 // The software cursor, as the mouse code chooses and moves it.
 extern uint16_t CursorShown;
 extern uint16_t CursorShapeChanged;
-extern const uint8_t* CursorMask;       // 16 x 16 AND mask (chosen by SetCursorShape)
-extern const uint8_t* CursorImage;      // 16 x 16 XOR image
+extern const uint8_t* CursorMask;   // 16 x 16 AND mask (chosen by SetCursorShape)
+extern const uint8_t* CursorImage;  // 16 x 16 XOR image
 extern int16_t CursorSavedX, CursorSavedY;
 
 // Recomposes a scene rectangle onto the screen: every change of the scene
@@ -58,19 +61,26 @@ int NearestColour(int16_t r, int16_t g, int16_t b);
 
 // --------------------------------------------------------- display set-up
 // The modes the option and the menu offer.
-struct DisplayModeRow { uint16_t width, height; const char* label; uint16_t modeWord; };
+struct DisplayModeRow {
+  uint16_t width, height;
+  const char* label;
+  uint16_t modeWord;
+};
 extern const DisplayModeRow DisplayModeTable[3];
 // The mode found at start, back in place when the set is left (main loop).
 extern uint16_t StartupDisplayMode;
 // Results of PrepareDisplay and ChooseDisplayMode; the start-up sequence
 // ends the program on any but DisplayReady.
-enum DisplayStatus { DisplayReady = 0, NoScratchBuffer = 1, NotPc9821 = 2, BadDisplayMode = 3 };
+enum DisplayStatus { DisplayReady = 0,
+                     NoScratchBuffer = 1,
+                     NotPc9821 = 2,
+                     BadDisplayMode = 3 };
 // The start-up sequence: after the counting pass, after the parse pass, then
 // the graphics screen on (and off through RestoreDisplay at the end).
 int PrepareDisplay();
 int ChooseDisplayMode();
 void CrtExtensionState(int restore);
-void EnterGraphics(int on);   // also around a child program (sound/command)
+void EnterGraphics(int on);  // also around a child program (sound/command)
 void RestoreDisplay();
 // A mode word (the menu's mode change).
 void SetDisplayMode(uint16_t mode);
@@ -78,19 +88,23 @@ void SetDisplayMode(uint16_t mode);
 // -------------------------------------------------------------- EMS store
 // The expanded memory behind the cel store (start-up, the cel reader,
 // loading another CNF) and the pop-ups.
-enum EmsDetectStatus { EmsUsable = 0, EmsMissing = 1, EmsUnfit = 2 };
+enum EmsDetectStatus { EmsUsable = 0,
+                       EmsMissing = 1,
+                       EmsUnfit = 2 };
 int EmsDetect();
 // A handle, or a value above EmsLastHandle when none could be had.
 constexpr uint16_t EmsLastHandle = 255;
 uint16_t EmsAllocate(int16_t pages);
-enum EmsGrowStatus { EmsGrown = 0, EmsNotEnough = 1, EmsGrowFailed = 2 };
+enum EmsGrowStatus { EmsGrown = 0,
+                     EmsNotEnough = 1,
+                     EmsGrowFailed = 2 };
 int EmsGrow(uint16_t handle, int16_t pages);
-int EmsRelease(uint16_t handle);                  // 0, 1 refused
-int EmsFreePages();                               // pages, or -1
+int EmsRelease(uint16_t handle);  // 0, 1 refused
+int EmsFreePages();               // pages, or -1
 // Up to four pages of the handle from `first`, none at or past `limit`,
 // into the window (the cel reader writes cel pixels through it).
 int EmsMapWindow(uint16_t handle, uint16_t first, uint16_t limit);
-uint8_t* EmsWindow();                             // PageFrame:0000
+uint8_t* EmsWindow();  // PageFrame:0000
 
 // -------------------------------------------------------- pop-ups and text
 // The document viewer's allowance of 64 KB chunks of expanded memory for
@@ -125,7 +139,7 @@ void CopyScreenRect(int x1, int y1, int x2, int y2, int tx, int ty);
 // holds is shown on a screen of 32 bits per pixel; everything else keeps
 // the 8-bit screen. The program's own drawings (text, frames, menus, the
 // panel, the cursor) compute palette indices as on the 8-bit screen.
-extern uint8_t SceneDepth;                 // 8 or 32
+extern uint8_t SceneDepth;  // 8 or 32
 // 32 when option TC was given, a 32-bit cel was loaded, the palette files
 // overflowed, or a cel is translucent; else 8. After the parse pass (the
 // start-up sequence, the menu's loading of another CNF).

@@ -5,7 +5,7 @@
 #include "display/display.h"
 
 // ------------------------------------------------------------ compositor
-extern uint8_t* ScreenImage;            // 640 bytes a line (the graphics memory)
+extern uint8_t* ScreenImage;  // 640 bytes a line (the graphics memory)
 // Bytes of ScreenImage that may be touched: the lines plus the spare room
 // after the last one. Every screen writer stays inside them.
 long ScreenImageBytes();
@@ -24,15 +24,18 @@ void PickTextColours();
 // --------------------------------------------------------- display set-up
 extern uint8_t ExitTo16Colours, StartupDisplayBit2;
 extern uint8_t CrtExtensionPresent, CrtExtensionSaved[2];
-int CheckMachine();            // 0 or -1
+int CheckMachine();  // 0 or -1
 uint16_t ReadDisplayMode();
 int TryDisplayMode(uint16_t mode);
 
 // -------------------------------------------------------------- EMS store
 extern uint16_t PageFrame;
 // EmsAllocate's results that are not handles.
-enum EmsAllocateFailure : uint16_t { EmsNoFreePages = 0x100, EmsAllocateFailed = 0x101 };
-enum EmsMapStatus { EmsMapped = 0, EmsPageOutside = 1, EmsMapFailed = 2 };
+enum EmsAllocateFailure : uint16_t { EmsNoFreePages = 0x100,
+                                     EmsAllocateFailed = 0x101 };
+enum EmsMapStatus { EmsMapped = 0,
+                    EmsPageOutside = 1,
+                    EmsMapFailed = 2 };
 
 // -------------------------------------------------------- pop-ups and text
 extern uint8_t PopupBufferChunks, PopupEmsChunks;
@@ -43,7 +46,7 @@ constexpr uint16_t NoPopupHandle = 0xFF;
 extern int16_t PopupUnsavedY, PopupUnsavedRows;
 
 // ------------------------------------------------------ true-colour screen
-extern uint32_t* ScreenImage32;            // 640 words a line, 0x00RRGGBB
+extern uint32_t* ScreenImage32;  // 640 words a line, 0x00RRGGBB
 // The emulated palette registers: the program's own drawings on the
 // true-colour screen write ScreenPaletteRgb[index].
 extern uint8_t ScreenPaletteRgb[256][3];

@@ -12,7 +12,8 @@ namespace {
 
 int Group(int group) { return group >= 0 && group < PaletteGroups ? group : 0; }
 
-int Colours() { return ColourCount < 0 ? 0 : ColourCount > 256 ? 256 : ColourCount; }
+int Colours() { return ColourCount < 0 ? 0 : ColourCount > 256 ? 256
+                                                               : ColourCount; }
 
 }  // namespace
 

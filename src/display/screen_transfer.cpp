@@ -130,7 +130,7 @@ int NearestRegister(int r, int g, int b) {
 }  // namespace
 
 void CursorColours(uint8_t& body, uint8_t& outline) {
-  constexpr int LightGrey = 255 * 750, DarkGrey = 255 * 250;   // 75% and 25% grey
+  constexpr int LightGrey = 255 * 750, DarkGrey = 255 * 250;  // 75% and 25% grey
   body = Lightness(ScreenPaletteRgb[255]) > LightGrey ? 255 : uint8_t(NearestRegister(255, 255, 255));
   outline = Lightness(ScreenPaletteRgb[0]) < DarkGrey ? 0 : uint8_t(NearestRegister(0, 0, 0));
 }
@@ -156,7 +156,8 @@ void ShowCursorAt(int x, int y) {
   CursorColours(body, outline);
   for (int i = 0; i < 256; ++i) {
     if (CursorMask[i] == 0)
-      box[i] = CursorImage[i] == 0xFF ? body : CursorImage[i] == 0 ? outline : CursorImage[i];
+      box[i] = CursorImage[i] == 0xFF ? body : CursorImage[i] == 0 ? outline
+                                                                   : CursorImage[i];
     else
       box[i] = uint8_t((box[i] & CursorMask[i]) ^ CursorImage[i]);
   }

@@ -196,11 +196,13 @@ bool Query(uint8_t op, const Instruction& in, const Operand* ops, int32_t& v) {
     case OpLetCatch: v = HeldObject == NoHeldObject ? -1 : ObjectNumberOf(HeldObject); return true;
     case OpLetMouseX: v = PointerX + ScrollOffset.x - ViewOrigin.x; return true;
     case OpLetMouseY: v = PointerY + ScrollOffset.y - ViewOrigin.y; return true;
-    case OpLetObjectX: case OpLetObjectY: case OpLetFix: {
+    case OpLetObjectX:
+    case OpLetObjectY:
+    case OpLetFix: {
       int32_t slot = ObjectFor(ops[1]);
       if (slot < 0) return false;
       const ObjectRecord& o = ObjectTable[slot];
-      v = op == OpLetObjectX ? o.x[CurrentSet] - ViewOrigin.x
+      v = op == OpLetObjectX   ? o.x[CurrentSet] - ViewOrigin.x
           : op == OpLetObjectY ? o.y[CurrentSet] - ViewOrigin.y
                                : Remaining(uint16_t(slot));
       return true;
@@ -224,7 +226,7 @@ bool Query(uint8_t op, const Instruction& in, const Operand* ops, int32_t& v) {
         if (CelTable[cels.cels[i]].transparency != v) v = -1;
       return true;
     }
-    default: {   // letinside, letcollide
+    default: {  // letinside, letcollide
       CelSpan a = CelsFor(ops[1]), b = CelsFor(ops[2]);
       if (!a.count || !b.count) return false;
       v = op == OpLetInside ? BoxesOverlap(a, b) : PixelsOverlap(a, b);
@@ -317,7 +319,9 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
     case OpSound:
       PlaySound(StringTable[size_t(ops[0].value)]);
       return;
-    case OpMap: case OpUnmap: case OpAltMap:
+    case OpMap:
+    case OpUnmap:
+    case OpAltMap:
       MapCels(op, CelsFor(ops[0]));
       return;
     case OpMove: {
@@ -334,7 +338,8 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
                    KeepInside(int64_t(ViewOrigin.y) + IntOf(ops[2]), ViewOrigin.y, SetHeight, o.height));
       return;
     }
-    case OpMoveByX: case OpMoveByY: {
+    case OpMoveByX:
+    case OpMoveByY: {
       int32_t slot = ObjectFor(ops[0]), other = ObjectFor(ops[1]);
       if (slot < 0 || other < 0) return;
       const ObjectRecord& o = ObjectTable[slot];
@@ -357,7 +362,8 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
       MoveObjectTo(uint16_t(slot), x, y);
       return;
     }
-    case OpMoveRandX: case OpMoveRandY: {
+    case OpMoveRandX:
+    case OpMoveRandY: {
       int32_t slot = ObjectFor(ops[0]);
       if (slot < 0) return;
       int32_t a = IntOf(ops[1]), b = IntOf(ops[2]);
@@ -404,8 +410,12 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
     case OpQuit:
       if (!InEndHandler()) QuitRequested = true;
       return;
-    case OpIfFixed: case OpIfNotFixed: case OpIfMapped: case OpIfNotMapped:
-    case OpIfMoved: case OpIfNotMoved:
+    case OpIfFixed:
+    case OpIfNotFixed:
+    case OpIfMapped:
+    case OpIfNotMapped:
+    case OpIfMoved:
+    case OpIfNotMoved:
       if (TimerCondition(op, ops[0])) {
         int32_t row = AlarmFor(ops[1]);
         if (row >= 0) ArmAlarm(row, IntOf(ops[2]));
@@ -419,7 +429,12 @@ void ExecuteAction(const Instruction& in, const Operand* ops) {
     case OpLet:
       TargetOf(ops[0]) = IntOf(ops[1]);
       return;
-    case OpAdd: case OpSub: case OpMul: case OpDiv: case OpMod: case OpRandom:
+    case OpAdd:
+    case OpSub:
+    case OpMul:
+    case OpDiv:
+    case OpMod:
+    case OpRandom:
       if (!Arithmetic(op, TargetOf(ops[0]), IntOf(ops[1]), IntOf(ops[2]))) RaiseOverflow();
       return;
     default: {

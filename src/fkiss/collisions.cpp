@@ -8,7 +8,7 @@
 
 struct CollisionSnapshot {
   uint16_t object;
-  std::vector<std::pair<uint32_t, bool>> states;   // rule, overlapping before
+  std::vector<std::pair<uint32_t, bool>> states;  // rule, overlapping before
 };
 
 namespace {
@@ -65,8 +65,10 @@ bool RuleState(const CollisionRule& rule) {
 
 bool Fires(uint16_t kind, bool before, bool after) {
   switch (kind) {
-    case EventCollide: case EventIn: return !before && after;
-    case EventApart: case EventOut: return before && !after;
+    case EventCollide:
+    case EventIn: return !before && after;
+    case EventApart:
+    case EventOut: return before && !after;
     case EventStillIn: return after;
     case EventStillOut: return !after;
     default: return false;

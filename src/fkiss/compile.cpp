@@ -138,7 +138,9 @@ int32_t VariableOf(const std::string& name, int32_t line) {
 }
 
 // --------------------------------------------------------- argument kinds
-enum class Conversion { Ok, Bad, Skip };
+enum class Conversion { Ok,
+                        Bad,
+                        Skip };
 
 const char* KindText(const Token& t) { return t.text.c_str(); }
 
@@ -268,15 +270,27 @@ void RegisterHeader(const KeywordRecord& k, const std::vector<Operand>& ops,
       }
       return;
     }
-    case EventPress: case EventRelease: case EventCatch: case EventDrop:
-    case EventFixCatch: case EventFixDrop: case EventUnfix: {
+    case EventPress:
+    case EventRelease:
+    case EventCatch:
+    case EventDrop:
+    case EventFixCatch:
+    case EventFixDrop:
+    case EventUnfix: {
       CelSpan span = CelsOf(ops[0].value);
       for (uint32_t i = 0; i < span.count; ++i) Register(code, span.cels[i]);
       return;
     }
-    case EventLeftSide: case EventRightSide: case EventUpSide: case EventDownSide:
-    case EventIn: case EventOut: case EventStillIn: case EventStillOut:
-    case EventCollide: case EventApart: {
+    case EventLeftSide:
+    case EventRightSide:
+    case EventUpSide:
+    case EventDownSide:
+    case EventIn:
+    case EventOut:
+    case EventStillIn:
+    case EventStillOut:
+    case EventCollide:
+    case EventApart: {
       if (CelsOf(ops[0].value).count == 0 || CelsOf(ops[1].value).count == 0) return;
       CollisionRuleTable.push_back({code, ops[0].value, ops[1].value,
                                     uint32_t(HandlerList.size() - 1), st.line,
@@ -297,7 +311,10 @@ bool HeaderArgumentInRange(const KeywordRecord& k, const Token& t) {
 // ------------------------------------------------------------ blocks
 void CompileBlockAction(const KeywordRecord& k, const std::vector<Operand>& ops, int32_t line) {
   switch (k.code) {
-    case OpIfEqual: case OpIfNotEqual: case OpIfGreaterThan: case OpIfLessThan:
+    case OpIfEqual:
+    case OpIfNotEqual:
+    case OpIfGreaterThan:
+    case OpIfLessThan:
       CloseBlock();
       Compiling.openIf = int64_t(FkissProgram.size());
       Emit(OpJumpIfNot, line, {ops[0], ops[1], {OperandImm, int32_t(k.code)}, {OperandImm, 0}});
@@ -384,7 +401,7 @@ void CompileStatement(const Statement& st) {
     if (c == Conversion::Ok && k->isEvent && (kind == ArgInt) && !HeaderArgumentInRange(*k, t))
       c = Conversion::Bad;
     if (c == Conversion::Ok && ops[a].kind == OperandPendingName) {
-      if (k->isEvent) continue;   // alarm and label names of headers are taken at once
+      if (k->isEvent) continue;  // alarm and label names of headers are taken at once
       Compiling.pending.push_back({uint32_t(OperandTable.size() + a), kind == ArgLabel, t.text, st.line, k->name});
       continue;
     }
@@ -397,8 +414,7 @@ void CompileStatement(const Statement& st) {
     if (k->isEvent) OpenHandler(st.line, true);
     return;
   }
-  if (byName && (k->code == EventIn || k->code == EventOut || k->code == EventStillIn ||
-                 k->code == EventStillOut) && k->isEvent)
+  if (byName && (k->code == EventIn || k->code == EventOut || k->code == EventStillIn || k->code == EventStillOut) && k->isEvent)
     NoteLevelUse(L4, st.line, "cel name in a box rule", true);
   if (k->isEvent && (k->code == EventCollide || k->code == EventApart) &&
       (st.arguments[0].type == TokenObject || st.arguments[1].type == TokenObject))
@@ -426,8 +442,7 @@ void FinishCompiling() {
       if (row >= 0) {
         NoteLevelUse(L4, p.line, "label name", true);
         op = {OperandLabel, row};
-      }
-      else op = {OperandLabelVar, VariableOf(p.name, p.line)};
+      } else op = {OperandLabelVar, VariableOf(p.name, p.line)};
     } else {
       int32_t row = AlarmRowOfName(p.name, false);
       if (row >= 0) {

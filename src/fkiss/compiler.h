@@ -8,14 +8,19 @@
 #include "fkiss/fkiss_internal.h"
 
 enum TokenType : uint8_t {
-  TokenNumber, TokenObject, TokenString, TokenIdentifier, TokenGroup, TokenGeneric,
+  TokenNumber,
+  TokenObject,
+  TokenString,
+  TokenIdentifier,
+  TokenGroup,
+  TokenGeneric,
   TokenObjectVariable,
 };
 
 struct Token {
   TokenType type;
-  int32_t number;      // numbers and object numbers, clamped
-  std::string text;    // strings as written, identifiers and group names
+  int32_t number;    // numbers and object numbers, clamped
+  std::string text;  // strings as written, identifiers and group names
 };
 
 // One command as the scanner read it: its name in lower case and arguments.
@@ -37,14 +42,14 @@ struct PendingName {
 };
 
 struct CompileState {
-  bool handlerOpen = false;    // actions have somewhere to go
-  bool handlerDead = false;    // ... but the handler is registered nowhere
-  int64_t openIf = -1;         // instruction of the pending JumpIfNot
-  int64_t openElse = -1;       // instruction of the pending Jump of its else
+  bool handlerOpen = false;  // actions have somewhere to go
+  bool handlerDead = false;  // ... but the handler is registered nowhere
+  int64_t openIf = -1;       // instruction of the pending JumpIfNot
+  int64_t openElse = -1;     // instruction of the pending Jump of its else
   bool stopped = false;
   std::vector<PendingName> pending;
-  std::unordered_map<int32_t, int32_t> objectLists;        // object number -> cel list
-  std::unordered_map<std::string, int32_t> nameLists;      // upper-case name -> cel list
+  std::unordered_map<int32_t, int32_t> objectLists;    // object number -> cel list
+  std::unordered_map<std::string, int32_t> nameLists;  // upper-case name -> cel list
   std::unordered_map<std::string, std::vector<uint16_t>> celsByName;
   std::unordered_map<std::string, uint32_t> variables;
   std::unordered_map<int32_t, int32_t> undefinedLabelLine;

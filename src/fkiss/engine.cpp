@@ -67,17 +67,28 @@ void RedrawChanges(EventFrame& f) {
 std::string EventArgumentText(uint16_t code, int32_t argument) {
   switch (code) {
     case EventAlarm: return " " + AlarmText(argument);
-    case EventSet: case EventCol: case EventVersion: return " " + std::to_string(argument);
-    case EventPress: case EventRelease: case EventCatch: case EventDrop:
-    case EventFixCatch: case EventFixDrop: case EventUnfix: {
+    case EventSet:
+    case EventCol:
+    case EventVersion: return " " + std::to_string(argument);
+    case EventPress:
+    case EventRelease:
+    case EventCatch:
+    case EventDrop:
+    case EventFixCatch:
+    case EventFixDrop:
+    case EventUnfix: {
       if (argument <= 0 || argument >= CelCount) return "";
       const CelRecord& c = CelTable[argument];
       std::string text = " #" + std::to_string(ObjectNumberOf(c.object));
       if (const std::string* name = CelFileName(c.fileEntry)) text += " " + *name;
       return text;
     }
-    case EventIn: case EventOut: case EventStillIn: case EventStillOut:
-    case EventCollide: case EventApart:
+    case EventIn:
+    case EventOut:
+    case EventStillIn:
+    case EventStillOut:
+    case EventCollide:
+    case EventApart:
       if (argument >= 0 && size_t(argument) < CollisionRuleTable.size())
         return " " + CollisionRuleTable[size_t(argument)].text;
       return "";

@@ -6,13 +6,31 @@
 #include "setdata/setdata.h"
 
 enum FkissEvent : uint16_t {
-  EventInitialize = 0x000, EventBegin = 0x001, EventEnd = 0x002, EventAlarm = 0x003,
-  EventSet = 0x102, EventCol = 0x10C,
-  EventPress = 0x117, EventRelease = 0x118, EventCatch = 0x119, EventDrop = 0x11A,
-  EventFixCatch = 0x11B, EventFixDrop = 0x11C, EventUnfix = 0x11D,
-  EventLeftSide = 0x11E, EventRightSide = 0x11F, EventUpSide = 0x120, EventDownSide = 0x121,
-  EventIn = 0x122, EventOut = 0x123, EventStillIn = 0x124, EventStillOut = 0x125,
-  EventCollide = 0x126, EventApart = 0x127, EventVersion = 0x128, EventNever = 0x129,
+  EventInitialize = 0x000,
+  EventBegin = 0x001,
+  EventEnd = 0x002,
+  EventAlarm = 0x003,
+  EventSet = 0x102,
+  EventCol = 0x10C,
+  EventPress = 0x117,
+  EventRelease = 0x118,
+  EventCatch = 0x119,
+  EventDrop = 0x11A,
+  EventFixCatch = 0x11B,
+  EventFixDrop = 0x11C,
+  EventUnfix = 0x11D,
+  EventLeftSide = 0x11E,
+  EventRightSide = 0x11F,
+  EventUpSide = 0x120,
+  EventDownSide = 0x121,
+  EventIn = 0x122,
+  EventOut = 0x123,
+  EventStillIn = 0x124,
+  EventStillOut = 0x125,
+  EventCollide = 0x126,
+  EventApart = 0x127,
+  EventVersion = 0x128,
+  EventNever = 0x129,
   EventOverflow = 0x12A,
 };
 
@@ -89,10 +107,9 @@ extern CollisionSnapshot* DragSnapshot;
 // whether INITIALIZE is running (they draw nothing then) and the main loop
 // whether quit() ran.
 constexpr uint16_t NoHeldObject = 0xFFFF;
-extern uint16_t HeldObject;       // ObjectTable slot being dragged
-extern bool DragStartedFree;      // the held object was not fixed when picked up
-extern bool DropRequested;        // setfix asked the running drag to end
-extern bool DragFixChanged;       // setfix changed the held object's fix meanwhile
+extern uint16_t HeldObject;   // ObjectTable slot being dragged
+extern bool DragStartedFree;  // the held object was not fixed when picked up
+extern bool DropRequested;    // setfix asked the running drag to end
+extern bool DragFixChanged;   // setfix changed the held object's fix meanwhile
 extern bool InInitialize;
-extern bool QuitRequested;        // quit(): the main loop ends after the command
-
+extern bool QuitRequested;  // quit(): the main loop ends after the command

@@ -14,14 +14,21 @@
 // The definitions of every table and variable below, with the values they
 // start from, are in fkiss_state.cpp.
 
-extern uint8_t WavEnabled;   // FkissInit found the sound card: SOUND plays WAV files itself
-extern uint32_t TickCount;   // milliseconds counted by the tick since AdvanceTimers took them
+extern uint8_t WavEnabled;  // FkissInit found the sound card: SOUND plays WAV files itself
+extern uint32_t TickCount;  // milliseconds counted by the tick since AdvanceTimers took them
 
 // ------------------------------------------------------------------ levels
-enum FeatureLevel : uint8_t { L1, L1b, L2, L21, L3, L4, L5, LUnknown };
+enum FeatureLevel : uint8_t { L1,
+                              L1b,
+                              L2,
+                              L21,
+                              L3,
+                              L4,
+                              L5,
+                              LUnknown };
 const char* LevelName(FeatureLevel level);
-extern FeatureLevel SupportedLevel;   // option FL lowers it
-extern bool ScriptLoaded;             // FkissInit ran for this set
+extern FeatureLevel SupportedLevel;  // option FL lowers it
+extern bool ScriptLoaded;            // FkissInit ran for this set
 
 struct LevelUseRecord {
   uint32_t count;
@@ -36,14 +43,14 @@ struct UnsupportedRow {
   uint32_t uses;
 };
 extern std::vector<UnsupportedRow> UnsupportedTable;
-extern std::unordered_map<std::string, size_t> UnsupportedIndex;   // keyword -> row
+extern std::unordered_map<std::string, size_t> UnsupportedIndex;  // keyword -> row
 
 struct RuntimeMessageRow {
   std::string text;
   uint32_t repeats;
 };
 extern std::vector<RuntimeMessageRow> RuntimeMessageTable;
-extern std::unordered_map<std::string, size_t> RuntimeMessageIndex;   // text -> row
+extern std::unordered_map<std::string, size_t> RuntimeMessageIndex;  // text -> row
 
 // Counts a use; true when this use created a row of UnsupportedTable (its
 // compile message is then printed; later uses only count).
@@ -51,35 +58,98 @@ bool NoteLevelUse(FeatureLevel level, int32_t line, const std::string& keyword,
                   bool accepted = false);
 FeatureLevel RequiredLevel();
 void RuntimeMessage(const std::string& text);
-void ResetRuntimeMessages();   // ResetFkissState, and the tests between runs
+void ResetRuntimeMessages();  // ResetFkissState, and the tests between runs
 // "%s(%d): %s\n" with the CNF name, as every complaint about a CNF line.
 void ReportScriptError(int32_t line, const std::string& message);
 
 // ---------------------------------------------------------------- keywords
 enum FkissOp : uint8_t {
-  OpNop, OpDebug, OpTimer, OpRandomTimer, OpShell, OpSound, OpMap, OpUnmap, OpAltMap, OpMove,
-  OpChangeSet, OpChangeCol, OpTransparent, OpViewport, OpWindowSize, OpMoveTo, OpMoveByX,
-  OpMoveByY, OpNotify, OpMusic, OpQuit, OpIfFixed, OpIfNotFixed, OpIfMapped, OpIfNotMapped,
-  OpIfMoved, OpIfNotMoved, OpSetFix, OpMoveToRand, OpMoveRandX, OpMoveRandY, OpLet, OpAdd,
-  OpSub, OpMul, OpDiv, OpMod, OpRandom, OpIfEqual, OpIfNotEqual, OpIfGreaterThan, OpIfLessThan,
-  OpElse, OpEndif, OpGoto, OpGosub, OpGotoRandom, OpGosubRandom, OpExitEvent, OpLetObjectX,
-  OpLetObjectY, OpLetFix, OpLetMapped, OpLetSet, OpLetPal, OpLetCatch, OpLetInside,
-  OpLetCollide, OpLetMouseX, OpLetMouseY, OpLetTransparent, OpGhost,
+  OpNop,
+  OpDebug,
+  OpTimer,
+  OpRandomTimer,
+  OpShell,
+  OpSound,
+  OpMap,
+  OpUnmap,
+  OpAltMap,
+  OpMove,
+  OpChangeSet,
+  OpChangeCol,
+  OpTransparent,
+  OpViewport,
+  OpWindowSize,
+  OpMoveTo,
+  OpMoveByX,
+  OpMoveByY,
+  OpNotify,
+  OpMusic,
+  OpQuit,
+  OpIfFixed,
+  OpIfNotFixed,
+  OpIfMapped,
+  OpIfNotMapped,
+  OpIfMoved,
+  OpIfNotMoved,
+  OpSetFix,
+  OpMoveToRand,
+  OpMoveRandX,
+  OpMoveRandY,
+  OpLet,
+  OpAdd,
+  OpSub,
+  OpMul,
+  OpDiv,
+  OpMod,
+  OpRandom,
+  OpIfEqual,
+  OpIfNotEqual,
+  OpIfGreaterThan,
+  OpIfLessThan,
+  OpElse,
+  OpEndif,
+  OpGoto,
+  OpGosub,
+  OpGotoRandom,
+  OpGosubRandom,
+  OpExitEvent,
+  OpLetObjectX,
+  OpLetObjectY,
+  OpLetFix,
+  OpLetMapped,
+  OpLetSet,
+  OpLetPal,
+  OpLetCatch,
+  OpLetInside,
+  OpLetCollide,
+  OpLetMouseX,
+  OpLetMouseY,
+  OpLetTransparent,
+  OpGhost,
   // Control operations the compiler adds.
-  OpJumpIfNot, OpJump, OpEnd,
+  OpJumpIfNot,
+  OpJump,
+  OpEnd,
   OpCount
 };
 
 // Argument kinds of the keyword table.
-enum ArgKind : uint8_t { ArgInt, ArgStr, ArgCels, ArgObj, ArgAlarm, ArgLabel, ArgTarget, ArgAny };
+enum ArgKind : uint8_t { ArgInt,
+                         ArgStr,
+                         ArgCels,
+                         ArgObj,
+                         ArgAlarm,
+                         ArgLabel,
+                         ArgTarget,
+                         ArgAny };
 
 struct KeywordRecord {
-  const char* name;       // lower case
+  const char* name;  // lower case
   bool isEvent;
-  uint16_t code;          // event code, or the FkissOp of an action
+  uint16_t code;  // event code, or the FkissOp of an action
   FeatureLevel level;
   uint8_t minArgs, maxArgs;
-  ArgKind kinds[4];       // the last kind repeats for debug and notify
+  ArgKind kinds[4];  // the last kind repeats for debug and notify
 };
 // Looks a keyword up in any letter case; nullptr when it is none of ours.
 const KeywordRecord* FindKeyword(const std::string& lowerName);
@@ -91,24 +161,35 @@ const char* OpName(uint8_t op);
 
 // ----------------------------------------------------------------- program
 enum OperandKind : uint8_t {
-  OperandNone, OperandImm, OperandVar, OperandStr, OperandCels, OperandVarCels, OperandObj,
-  OperandVarObj, OperandAlarm, OperandAlarmVar, OperandLabel, OperandLabelVar, OperandTarget,
-  OperandPendingName,   // an identifier at an alarm or label position, until resolved
+  OperandNone,
+  OperandImm,
+  OperandVar,
+  OperandStr,
+  OperandCels,
+  OperandVarCels,
+  OperandObj,
+  OperandVarObj,
+  OperandAlarm,
+  OperandAlarmVar,
+  OperandLabel,
+  OperandLabelVar,
+  OperandTarget,
+  OperandPendingName,  // an identifier at an alarm or label position, until resolved
 };
 
 struct Operand {
   OperandKind kind;
-  int32_t value;   // number, variable, string, cel list, slot, alarm or label row
+  int32_t value;  // number, variable, string, cel list, slot, alarm or label row
 };
 
 struct Instruction {
   uint8_t op;
-  uint8_t count;        // operands
-  uint8_t flags;        // InstructionByName and the like
+  uint8_t count;  // operands
+  uint8_t flags;  // InstructionByName and the like
   uint32_t line;
-  uint32_t first;       // index of its first operand in OperandTable
+  uint32_t first;  // index of its first operand in OperandTable
 };
-enum : uint8_t { InstructionByName = 1 };   // letmapped written with a cel name
+enum : uint8_t { InstructionByName = 1 };  // letmapped written with a cel name
 
 extern std::vector<Instruction> FkissProgram;
 extern std::vector<Operand> OperandTable;
@@ -120,23 +201,23 @@ extern std::vector<CelList> CelListTable;
 extern std::vector<uint16_t> CelListCels;
 
 struct VariableRow {
-  std::string name;   // lower case
+  std::string name;  // lower case
   int32_t value;
 };
 extern std::vector<VariableRow> VariableTable;
 
 struct AlarmRow {
   bool isName;
-  int32_t number;     // for numbered alarms
-  std::string name;   // as written, for named ones
+  int32_t number;    // for numbered alarms
+  std::string name;  // as written, for named ones
   uint32_t nameOrder;
   bool armed;
   int64_t due;
   uint64_t armOrder;
 };
 extern std::vector<AlarmRow> AlarmTable;
-extern std::unordered_map<int32_t, int32_t> AlarmByNumber;     // number -> row
-extern std::unordered_map<std::string, int32_t> AlarmByName;   // lower-case name -> row
+extern std::unordered_map<int32_t, int32_t> AlarmByNumber;    // number -> row
+extern std::unordered_map<std::string, int32_t> AlarmByName;  // lower-case name -> row
 extern uint32_t AlarmNameCount;
 constexpr uint32_t MaxAlarms = 65536;
 // The row of a numbered alarm, made on first use; -1 when the table is full.
@@ -149,7 +230,7 @@ struct LabelRow {
   bool isName;
   int32_t number;
   std::string name;
-  int32_t handler;    // -1 until a label() header is compiled
+  int32_t handler;  // -1 until a label() header is compiled
 };
 extern std::vector<LabelRow> LabelTable;
 extern std::unordered_map<int32_t, int32_t> LabelByNumber;
@@ -168,11 +249,11 @@ inline uint64_t EventKey(uint16_t code, int32_t argument) {
 }
 
 struct CollisionRule {
-  uint16_t kind;      // event code
-  int32_t targetA, targetB;   // cel lists
+  uint16_t kind;             // event code
+  int32_t targetA, targetB;  // cel lists
   uint32_t handler;
   int32_t line;
-  std::string text;   // the targets as written, for the trace
+  std::string text;  // the targets as written, for the trace
 };
 extern std::vector<CollisionRule> CollisionRuleTable;
 // For each ObjectTable slot, the rules that involve it, in script order.
@@ -191,7 +272,7 @@ extern bool AnyTransparentAction;
 // ------------------------------------------------------------------ engine
 constexpr int MaxCallFrames = 64;
 constexpr int MaxEventNesting = 16;
-extern bool AlarmBasePreset;   // AdvanceTimers set BaseTime for the chain it starts
+extern bool AlarmBasePreset;  // AdvanceTimers set BaseTime for the chain it starts
 bool InEndHandler();
 constexpr uint32_t MaxChainInstructions = 1000000;
 // A set or palette switch redraws the whole view and raises its own event:
@@ -266,7 +347,7 @@ struct AlarmLater {
 };
 using AlarmQueue = std::priority_queue<QueueEntry, std::vector<QueueEntry>, AlarmLater>;
 extern AlarmQueue PendingAlarms;
-extern InterruptHandler SavedTimerVector;   // vector 08h before the tick was hooked
+extern InterruptHandler SavedTimerVector;  // vector 08h before the tick was hooked
 
 // The cels of a cel list; an empty span for -1.
 struct CelSpan {

@@ -55,7 +55,9 @@ int32_t ReadScriptInteger(Scanner& s) {
   return int32_t(signedValue);
 }
 
-enum class TokenResult { Ok, Syntax, MissingQuote };
+enum class TokenResult { Ok,
+                         Syntax,
+                         MissingQuote };
 
 TokenResult ReadToken(Scanner& s, Token& token) {
   char c = s.At();

@@ -73,7 +73,7 @@ void AdvanceTimers() {
   TickCount = 0;
   const int64_t oldest = FkissClock - MaxBacklog;
   const uint64_t armedBefore = ArmCounter;
-  std::vector<QueueEntry> waiting;   // armed during this call: fired by a later one
+  std::vector<QueueEntry> waiting;  // armed during this call: fired by a later one
   while (!PendingAlarms.empty() && PendingAlarms.top().due <= FkissClock) {
     QueueEntry e = PendingAlarms.top();
     PendingAlarms.pop();

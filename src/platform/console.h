@@ -6,7 +6,8 @@
 #pragma once
 #include <string>
 
-enum ConsoleStream { StdOut, StdErr };
+enum ConsoleStream { StdOut,
+                     StdErr };
 
 void ConsoleWrite(ConsoleStream stream, const char* text);
 void ConsolePrintf(ConsoleStream stream, const char* format, ...)

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
-enum DosOpenMode { DosReadText, DosReadBinary, DosWriteText, DosWriteBinary };
+enum DosOpenMode { DosReadText,
+                   DosReadBinary,
+                   DosWriteText,
+                   DosWriteBinary };
 
 struct DosFile;
 
@@ -27,7 +30,7 @@ int DosReadLine(DosFile* file, char* buffer, int size);
 size_t DosRead(DosFile* file, void* buffer, size_t count);
 size_t DosWrite(DosFile* file, const void* data, size_t count);
 int DosWriteString(DosFile* file, const char* text);
-bool DosSeek(DosFile* file, long offset);       // from the start
+bool DosSeek(DosFile* file, long offset);  // from the start
 long DosTell(DosFile* file);
 bool DosAtEnd(DosFile* file);
 // True after any read or write error on the file (a full disk, say).
@@ -40,9 +43,9 @@ bool DosCommit(DosFile* file);
 // the existing directories found and the rest as written.
 std::string DosHostPath(const std::string& name);
 
-bool DosFileExists(const std::string& path);        // an ordinary file
+bool DosFileExists(const std::string& path);  // an ordinary file
 bool DosDirectoryExists(const std::string& path);
-bool DosExists(const std::string& path);            // file or directory
+bool DosExists(const std::string& path);  // file or directory
 
 struct DosDirEntry {
   std::string name;  // as the directory holds it
@@ -64,12 +67,12 @@ struct DosPathParts {
 };
 DosPathParts DosSplitPath(const std::string& path);
 
-int DosMakeDirectory(const std::string& path);      // mode 0700; 0 on success
-int DosRemoveDirectory(const std::string& path);    // 0 on success
-int DosDeleteFile(const std::string& path);         // 0 on success; never follows a link
+int DosMakeDirectory(const std::string& path);                  // mode 0700; 0 on success
+int DosRemoveDirectory(const std::string& path);                // 0 on success
+int DosDeleteFile(const std::string& path);                     // 0 on success; never follows a link
 int DosRename(const std::string& from, const std::string& to);  // atomic; 0 on success
-int DosChangeDirectory(const std::string& path);    // 0 on success
-std::string DosCurrentDirectory();                  // absolute, without a trailing "/" (but "/")
+int DosChangeDirectory(const std::string& path);                // 0 on success
+std::string DosCurrentDirectory();                              // absolute, without a trailing "/" (but "/")
 bool DosIsSymbolicLink(const std::string& path);
 // Creates `name` (one path component) in `directory` and writes the bytes;
 // never follows a link and never replaces anything that exists. 0 on success.
@@ -159,7 +162,10 @@ int DosHoldWorkDirectory(const std::string& path);
 // Opens a directory that exists to work in through a handle as above,
 // without holding it: it is neither locked nor removed at the end.
 int DosOpenWorkDirectory(const std::string& path);
-enum DosEntryKind { DosEntryFile, DosEntryDirectory, DosEntryLink, DosEntryOther };
+enum DosEntryKind { DosEntryFile,
+                    DosEntryDirectory,
+                    DosEntryLink,
+                    DosEntryOther };
 struct DosWorkEntry {
   std::string name;  // as the directory holds it
   DosEntryKind kind = DosEntryOther;

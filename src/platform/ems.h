@@ -14,19 +14,19 @@ constexpr int EmmPageBytes = 16384;
 
 // The 8 bytes of the name field of the manager's device header ("EMMXXXX0").
 void EmmDeviceName(char name[8]);
-uint8_t EmmGetStatus();                                          // 40h
-uint8_t EmmGetPageFrame(uint16_t& segment);                      // 41h, BX
+uint8_t EmmGetStatus();                                                     // 40h
+uint8_t EmmGetPageFrame(uint16_t& segment);                                 // 41h, BX
 uint8_t EmmGetUnallocatedPages(uint16_t& freePages, uint16_t& totalPages);  // 42h, BX, DX
-uint8_t EmmAllocatePages(uint16_t count, uint16_t& handle);      // 43h, DX
-uint8_t EmmDeallocatePages(uint16_t handle);                     // 45h
-uint8_t EmmGetVersion(uint8_t& version);                         // 46h, AL (40h = 4.0)
-uint8_t EmmGetHandlePages(uint16_t handle, uint16_t& pages);     // 4Ch, BX
-uint8_t EmmReallocatePages(uint16_t handle, uint16_t count);     // 51h
+uint8_t EmmAllocatePages(uint16_t count, uint16_t& handle);                 // 43h, DX
+uint8_t EmmDeallocatePages(uint16_t handle);                                // 45h
+uint8_t EmmGetVersion(uint8_t& version);                                    // 46h, AL (40h = 4.0)
+uint8_t EmmGetHandlePages(uint16_t handle, uint16_t& pages);                // 4Ch, BX
+uint8_t EmmReallocatePages(uint16_t handle, uint16_t count);                // 51h
 // 5000h: map count (logical page, physical page) pairs of the handle.
 // A pair whose logical page lies outside the handle gives 8Ah and leaves
 // that physical page as it was.
 uint8_t EmmMapPages(uint16_t handle, const uint16_t pairs[][2], uint16_t count);
-uint8_t EmmGetMappablePages(uint16_t& count);                    // 5801h, CX
+uint8_t EmmGetMappablePages(uint16_t& count);  // 5801h, CX
 
 // The page frame as the program sees it at PageFrame:0000 (64 KB).
 uint8_t* EmmFrame();

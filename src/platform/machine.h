@@ -63,7 +63,7 @@ bool MachineQuitRequested();
 // loop takes with MachineTakeCloseRequest and turns into its question;
 // modal loops go on meanwhile. While false, a close ends the program at once.
 void MachineSetCloseAsks(bool asks);
-bool MachineTakeCloseRequest();     // true once per request; clears it
+bool MachineTakeCloseRequest();  // true once per request; clears it
 // The program decided to end after a close request: as a close that asked
 // nothing, from now on.
 void MachineEndProgram();

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstddef>
 
-void* FarAlloc(size_t bytes);   // nullptr when the budget is spent
+void* FarAlloc(size_t bytes);  // nullptr when the budget is spent
 void FarFree(void* block);
-void* MemAlloc(size_t bytes);   // nullptr on failure
+void* MemAlloc(size_t bytes);  // nullptr on failure
 void MemFree(void* block);

@@ -15,8 +15,8 @@ void PortOut(uint16_t port, uint8_t value);
 // the command ports.
 constexpr uint16_t MasterCommandPort = 0x00, MasterMaskPort = 0x02;
 constexpr uint16_t SlaveCommandPort = 0x08, SlaveMaskPort = 0x0A;
-constexpr uint8_t EndOfInterruptCommand = 0x20;   // non-specific end of interrupt
-constexpr uint8_t ReadInServiceCommand = 0x0B;    // the next read gives the lines in service
+constexpr uint8_t EndOfInterruptCommand = 0x20;  // non-specific end of interrupt
+constexpr uint8_t ReadInServiceCommand = 0x0B;   // the next read gives the lines in service
 // Interval timer counter 0 and its control port.
 constexpr uint16_t TimerCounter0Port = 0x71, TimerControlPort = 0x77;
 // Writes to the wait ports only take time, which the controllers need
@@ -150,7 +150,7 @@ int ReadKey();
 enum ConsoleKey : int {
   KeyBackspaceCode = 8,
   KeyTabCode = 9,
-  KeyDownCode = 10,   // the arrow keys
+  KeyDownCode = 10,  // the arrow keys
   KeyUpCode = 11,
   KeyEnterCode = 13,
   KeyCtrlZCode = 26,

@@ -76,7 +76,8 @@ const char* WalkTags(const char* comment, CelRecord* cel, bool* unmapped) {
     long n = 0;
     if (cel) {
       if (letter == 'T' && TagNumber(p + 2, n)) {
-        cel->transparency = uint8_t(n < 0 ? 0 : n > 255 ? 255 : n);
+        cel->transparency = uint8_t(n < 0 ? 0 : n > 255 ? 255
+                                                        : n);
         Count('T', p, end);
       } else if (letter == 'T' && bare) {
         // "%t" without digits says nothing.
@@ -87,7 +88,8 @@ const char* WalkTags(const char* comment, CelRecord* cel, bool* unmapped) {
         *unmapped = true;
         Count('U', p, end);
       } else if ((letter == 'X' || letter == 'Y') && TagNumber(p + 2, n)) {
-        const int16_t offset = int16_t(n < -32768 ? -32768 : n > 32767 ? 32767 : n);
+        const int16_t offset = int16_t(n < -32768 ? -32768 : n > 32767 ? 32767
+                                                                       : n);
         (letter == 'X' ? cel->xOffset : cel->yOffset) = offset;
         Count(letter, p, end);
       } else {

@@ -72,7 +72,8 @@ int AllocateSetTables() {
 // movable", which must not wrap to a negative number.
 int16_t ReadFixValue(char* line, int& pos) {
   const int32_t fix = ReadNumber32(line, pos);
-  return int16_t(fix < 0 ? 0 : fix > MaxFix ? MaxFix : fix);
+  return int16_t(fix < 0 ? 0 : fix > MaxFix ? MaxFix
+                                            : fix);
 }
 
 int HandleCelLine(char* line) {
@@ -209,7 +210,9 @@ int HandleLine(CnfReader& reader) {
         NoteTagUse("!", CnfLine);
       }
       return 0;
-    case '=': case '\n': case '\0': return 0;
+    case '=':
+    case '\n':
+    case '\0': return 0;
     default: HandleOtherLine(line); return 0;
   }
 }

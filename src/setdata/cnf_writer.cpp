@@ -69,7 +69,8 @@ std::string Entry(int object, int set, int originX, int originY) {
 
 std::string SetBlocks(int originX, int originY) {
   std::string blocks;
-  int sets = SetCount < 0 ? 0 : SetCount > MaxSets ? MaxSets : SetCount;
+  int sets = SetCount < 0 ? 0 : SetCount > MaxSets ? MaxSets
+                                                   : SetCount;
   for (int n = 0; n < sets; ++n) {
     char head[8];
     std::snprintf(head, sizeof head, "$%d", int(SetPalette[n]));

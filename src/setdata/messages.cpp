@@ -8,7 +8,7 @@
 namespace {
 
 struct MessageRow {
-  const char* japanese;   // UTF-8; turned into Shift-JIS when shown
+  const char* japanese;  // UTF-8; turned into Shift-JIS when shown
   const char* english;
 };
 

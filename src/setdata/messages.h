@@ -3,14 +3,14 @@
 #pragma once
 
 enum MessageId {
-  MsgTemporaryDirectory,   // the work directory could not be made (path follows)
+  MsgTemporaryDirectory,  // the work directory could not be made (path follows)
   MsgNoArchiver,
   MsgCelTooLarge,
   MsgNoDocuments,
-  MsgPriority,             // the information window's labels (printf formats)
+  MsgPriority,  // the information window's labels (printf formats)
   MsgFixValue,
   MsgCommandFailed,
-  MsgProgramMissing,       // after the program's name
+  MsgProgramMissing,  // after the program's name
   MessageCount
 };
 

@@ -21,10 +21,22 @@ struct PaletteHeader {
 
 // The sixteen colours of a set that names no palette file, in all groups.
 const uint8_t FallbackColours[16][3] = {
-    {0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-    {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-    {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 };
 
 // 0, or ReadBadFormat after "Bad Palette File".
@@ -47,7 +59,8 @@ int ReadHeader(DosFile* file, PaletteHeader& header) {
 }
 
 int ColourBytes(uint8_t bitsPerColour) {
-  return bitsPerColour == 12 ? 2 : bitsPerColour == 24 ? 3 : 0;
+  return bitsPerColour == 12 ? 2 : bitsPerColour == 24 ? 3
+                                                       : 0;
 }
 
 // One colour at the file's depth into `rgb`; false once the file has ended.

@@ -13,13 +13,13 @@ struct DosFile;
 
 // ------------------------------------------------------------------ limits
 constexpr int ObjectNumberLimit = 32500;
-constexpr int MaxObjectSlots = ObjectNumberLimit + 1;   // slot 0 included
+constexpr int MaxObjectSlots = ObjectNumberLimit + 1;  // slot 0 included
 constexpr int MaxColours = 256;
 constexpr int MaxScratchBuffers = 10;
 
 // ------------------------------------------------------------- cel files
 struct CelFileEntry {
-  std::string name;       // as written on the cel line, upper-cased
+  std::string name;  // as written on the cel line, upper-cased
   uint8_t bitsPerPixel;
   uint16_t storePage;
   uint16_t storeOffset;
@@ -37,9 +37,9 @@ extern uint16_t CelFileCount;
 // lines, converted as for PaletteTable. Groups at or above groupCount hold
 // copies of group 0; colours at or above colourCount are black.
 struct PaletteFileRow {
-  uint16_t colourCount;   // colours per group, 1 to 256
-  uint8_t groupCount;     // groups read, 1 to 10
-  uint8_t merged;         // 1 when the colours are in PaletteTable
+  uint16_t colourCount;  // colours per group, 1 to 256
+  uint8_t groupCount;    // groups read, 1 to 10
+  uint8_t merged;        // 1 when the colours are in PaletteTable
   uint8_t colours[PaletteGroups][256][3];
 };
 extern PaletteFileRow PaletteFileTable[MaxPaletteFiles];
@@ -51,7 +51,7 @@ void ForgetFallbackPalette();
 
 // ------------------------------------------------------ reading the files
 enum : uint16_t {
-  LoadCelMissing = 0x0001,   // LoadFlags: a cel file could not be opened
+  LoadCelMissing = 0x0001,  // LoadFlags: a cel file could not be opened
 };
 extern uint16_t LoadFlags;
 extern int32_t CnfLine;
@@ -59,8 +59,10 @@ extern int32_t CnfLine;
 // group tokens and continuation lines, '%' for tags of later kinds).
 extern uint32_t TagUseCount[128];
 
-struct StorePosition { uint16_t page, offset; };
-extern StorePosition StoreCursor;   // where the next cel's bytes go
+struct StorePosition {
+  uint16_t page, offset;
+};
+extern StorePosition StoreCursor;  // where the next cel's bytes go
 
 // Prints "<CNF name>(<line>): <message>" to the error stream.
 void ReportLineError(const char* message);
@@ -89,8 +91,8 @@ constexpr int ScanBufferLength = 79;
 struct CnfReader {
   DosFile* file;
   char line[CnfLineBufferSize];
-  bool held;         // line was read and counted by the set-block reader, not yet handled
-  bool reportLong;   // a cut line is reported (by the parse pass only)
+  bool held;        // line was read and counted by the set-block reader, not yet handled
+  bool reportLong;  // a cut line is reported (by the parse pass only)
 };
 
 // True when text begins with `upper`, which is written in upper case.
@@ -141,7 +143,7 @@ void ResetCnfValues();
 // LANG that is set and not empty begins with "ja".
 bool JapaneseMessages();
 struct UsageRow {
-  const char* japanese;   // UTF-8
+  const char* japanese;  // UTF-8
   const char* english;
 };
 extern const UsageRow UsageTable[];

@@ -13,8 +13,16 @@ struct RateCodeRecord {
   uint8_t code;
 };
 const RateCodeRecord Board86RateTable[] = {
-    {44100, 0}, {33080, 1}, {22050, 2}, {16540, 3}, {11025, 4},
-    {11030, 4}, {8270, 5},  {5520, 6},  {4130, 7},  {4135, 7},
+    {44100, 0},
+    {33080, 1},
+    {22050, 2},
+    {16540, 3},
+    {11025, 4},
+    {11030, 4},
+    {8270, 5},
+    {5520, 6},
+    {4130, 7},
+    {4135, 7},
 };
 
 // Bits 7 and 6 of the chip's register 0Eh are the board's interrupt jumper.

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr size_t CommandLineLimit = 255;   // the command line buffer
-constexpr size_t ProgramPathLimit = 127;   // directory + program name
-constexpr size_t BatchLineLimit = 123;     // what the interpreter can be handed
+constexpr size_t CommandLineLimit = 255;  // the command line buffer
+constexpr size_t ProgramPathLimit = 127;  // directory + program name
+constexpr size_t BatchLineLimit = 123;    // what the interpreter can be handed
 constexpr int ArgumentLimit = 19;
 constexpr int StatusNotFound = 2;
 constexpr int StatusNotStarted = -1;
@@ -28,9 +28,9 @@ constexpr int StatusNotStarted = -1;
 // written in; the lookup itself ignores case.
 struct CommandPlan {
   std::string programName;
-  std::string programPath;          // host path of the program (or the batch file)
-  std::vector<std::string> words;   // argument vector, words[0] = programPath
-  bool batch = false;               // the program is a batch file
+  std::string programPath;         // host path of the program (or the batch file)
+  std::vector<std::string> words;  // argument vector, words[0] = programPath
+  bool batch = false;              // the program is a batch file
 };
 
 
@@ -199,7 +199,7 @@ int RunActionCommand(const std::string& directory, const std::string& commandLin
 
 void ChangeDirectory(const std::string& path) {
   std::string p = path;
-  if (p.size() >= 2 && p[1] == ':') p.erase(0, 2);   // no drives here
+  if (p.size() >= 2 && p[1] == ':') p.erase(0, 2);  // no drives here
   if (p.empty()) return;
   if (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
   DosChangeDirectory(p);

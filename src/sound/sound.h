@@ -23,16 +23,16 @@ void SoundClose();
 // How RunCommand treats the child's screen, the current directory and a
 // failure to run it; the values are those of the callers' table, 0 and 1.
 enum CommandScreen : uint8_t {
-  TextScreen = 0,   // the child gets the text screen, the graphics screen comes back after
-  KeepScreen = 1,   // the graphics screen stays (a child that prints nothing)
+  TextScreen = 0,  // the child gets the text screen, the graphics screen comes back after
+  KeepScreen = 1,  // the graphics screen stays (a child that prints nothing)
 };
 enum CommandDirectory : uint8_t {
   StayInDirectory = 0,
-  ChangeToDirectory = 1,   // the directory is current while the child runs
+  ChangeToDirectory = 1,  // the directory is current while the child runs
 };
 enum CommandErrors : uint8_t {
   NoErrorBox = 0,
-  ShowErrorBox = 1,   // a failure to find or start the program is shown in a message box
+  ShowErrorBox = 1,  // a failure to find or start the program is shown in a message box
 };
 
 // A program the user named (the command shell and the editor from the main

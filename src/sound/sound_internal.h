@@ -12,8 +12,10 @@
 #include "sound/sound.h"
 
 // ------------------------------------------------------------ the device
-enum : uint8_t { NoSoundDevice = 0, Board86Device = 1, WssDevice = 2 };
-extern uint8_t SoundDevice;       // the one SoundInit found
+enum : uint8_t { NoSoundDevice = 0,
+                 Board86Device = 1,
+                 WssDevice = 2 };
+extern uint8_t SoundDevice;  // the one SoundInit found
 
 // --------------------------------------------------------- child programs
 // What RunSetCommand and RunActionCommand yield for a command from the set
@@ -28,14 +30,14 @@ constexpr uint16_t MonoChunkBytes = 14336;
 constexpr uint16_t Board86SilenceBytes = 4096;
 constexpr uint16_t DmaBufferBytes = 16384;
 
-extern DosFile* WavFile;          // nullptr when no file is open
-extern uint32_t BytesLeft;        // data bytes not yet read from WavFile
+extern DosFile* WavFile;    // nullptr when no file is open
+extern uint32_t BytesLeft;  // data bytes not yet read from WavFile
 extern uint16_t BuffersReady;
 
 // 86 board
 extern uint8_t* ChunkBuffer;
 extern uint16_t ChunkBytes;
-extern uint8_t SampleLayout;      // bit 0 stereo, bit 1 16-bit samples
+extern uint8_t SampleLayout;  // bit 0 stereo, bit 1 16-bit samples
 
 // WSS card
 extern uint8_t* DmaBuffer[2];
@@ -70,13 +72,13 @@ void ChipWrite(uint8_t reg, uint8_t value);
 uint8_t Board86RateCode(uint32_t rate);
 void ConfigureBoard86(uint32_t rate, uint16_t channels, uint16_t bits);
 void StartBoard86();
-int SendChunk86();                // 1 when the chunk sent was the last
+int SendChunk86();  // 1 when the chunk sent was the last
 void Board86Stop();
 void Board86Interrupt(Regs& regs);
 void Board86Close();
 
 // --------------------------------------------------------------- WSS card
-extern uint8_t WssConfig;         // port F40h as found, written back at close
+extern uint8_t WssConfig;  // port F40h as found, written back at close
 
 bool WssInit();
 void CodecWrite(uint8_t index, uint8_t value);

@@ -14,9 +14,19 @@ struct CodecRateRecord {
   uint8_t code;
 };
 const CodecRateRecord CodecRateTable[] = {
-    {46050, 0x0C}, {40950, 0x0B}, {35438, 0x09}, {32538, 0x0D}, {29710, 0x06},
-    {24735, 0x04}, {20475, 0x07}, {17450, 0x05}, {13513, 0x02}, {10313, 0x03},
-    {8080, 0x0E},  {7310, 0x00},  {6065, 0x0F},
+    {46050, 0x0C},
+    {40950, 0x0B},
+    {35438, 0x09},
+    {32538, 0x0D},
+    {29710, 0x06},
+    {24735, 0x04},
+    {20475, 0x07},
+    {17450, 0x05},
+    {13513, 0x02},
+    {10313, 0x03},
+    {8080, 0x0E},
+    {7310, 0x00},
+    {6065, 0x0F},
 };
 
 bool SlaveVector() { return SoundVector >= 0x10; }
@@ -55,7 +65,8 @@ uint8_t ConfigIrqBits(uint8_t vector) {
   }
 }
 
-uint8_t ConfigDmaBits(uint8_t channel) { return channel == 0 ? 1 : channel == 1 ? 2 : 3; }
+uint8_t ConfigDmaBits(uint8_t channel) { return channel == 0 ? 1 : channel == 1 ? 2
+                                                                                : 3; }
 
 void FreeDmaBuffers() {
   for (uint8_t*& buffer : DmaBuffer) {

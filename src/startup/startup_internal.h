@@ -22,11 +22,13 @@ void ResetAllState();
 void ResetStartupState();
 
 // ------------------------------------------------------- command line
-bool ReadCommandLine(int argc, char** argv);     // false = stop
-bool ApplyOption(const std::string& text);       // false = stop
+bool ReadCommandLine(int argc, char** argv);  // false = stop
+bool ApplyOption(const std::string& text);    // false = stop
 void ReadOptionsFile(const std::string& programPath);
 // What a file argument came to; the message of a failure is printed.
-enum FileArgumentStatus : int { FileArgumentTaken = 0, NoWorkDirectory = 1, NoArchiver = 2 };
+enum FileArgumentStatus : int { FileArgumentTaken = 0,
+                                NoWorkDirectory = 1,
+                                NoArchiver = 2 };
 FileArgumentStatus AddFileArgument(const std::string& argument);
 void UnpackNestedArchives();
 void LocateCnf(std::string& name, std::string& extension);
@@ -88,7 +90,7 @@ struct LzhMember {
   std::string name;
   size_t dataOffset = 0;
   size_t dataBytes = 0;
-  bool directoryMethod = false;   // stored with "-lhd-"
+  bool directoryMethod = false;  // stored with "-lhd-"
 };
 // The headers of levels 0, 1 and 2, from the start until the end mark or
 // the first header that does not fit.

@@ -14,9 +14,9 @@
 #include "ui/ui_internal.h"
 
 namespace {
-constexpr int SourcePieceBytes = 1024;   // source lines are read 1023 bytes at a time
+constexpr int SourcePieceBytes = 1024;  // source lines are read 1023 bytes at a time
 constexpr int DefaultColumns = 40;
-constexpr int PageDownCode = 1, PageUpCode = 2;   // also typed as Ctrl-A and Ctrl-B
+constexpr int PageDownCode = 1, PageUpCode = 2;  // also typed as Ctrl-A and Ctrl-B
 
 bool StorePiece(const std::string& piece, char** pieces, int count) {
   char* copy = static_cast<char*>(MemAlloc(piece.size() + 1));

@@ -9,10 +9,10 @@
 #include "ui/ui_internal.h"
 
 namespace {
-constexpr int PanelRoom = 40;   // screen lines kept free above the play area when possible
+constexpr int PanelRoom = 40;  // screen lines kept free above the play area when possible
 constexpr uint16_t CommandLeft = 1, CommandRight = 2, CommandEsc = KeyEscCode;
-constexpr uint16_t CommandClose = 0x100;   // the window closed, while there is work to ask about
-constexpr uint16_t CommandDrop = 0x101;    // a file was dropped onto the window
+constexpr uint16_t CommandClose = 0x100;  // the window closed, while there is work to ask about
+constexpr uint16_t CommandDrop = 0x101;   // a file was dropped onto the window
 
 // One axis of the layout: centred when the screen is large enough, else at
 // 0 and scrollable.
@@ -61,7 +61,9 @@ void TogglePanel() {
 // Left click: a panel button, else the object under the pointer. Quit is
 // the main menu's "Quit"; Broken means another CNF failed to load and the
 // set tables are gone.
-enum class LeftResult { Done, Quit, Broken };
+enum class LeftResult { Done,
+                        Quit,
+                        Broken };
 
 // The user's own palette-group switch (the script's do not count as work).
 void ChoosePalette(int group) {

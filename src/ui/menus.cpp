@@ -315,7 +315,8 @@ std::string EditorCommandLine() {
   if (command.empty()) {
     const char* visual = DosGetEnv("VISUAL");
     const char* editor = DosGetEnv("EDITOR");
-    command = visual && *visual ? visual : editor && *editor ? editor : "vi";
+    command = visual && *visual ? visual : editor && *editor ? editor
+                                                             : "vi";
   }
   // The editor is the user's own command line; the names come from the set
   // and are quoted for the command interpreter. It runs in the set

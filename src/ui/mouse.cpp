@@ -180,7 +180,9 @@ int AnyButtonDown() {
 }
 
 int KeyHeld(HeldKey which) {
-  struct KeySense { uint8_t group, bit; };
+  struct KeySense {
+    uint8_t group, bit;
+  };
   static const KeySense KeySenseTable[4] = {{0, 0}, {0x06, 0x40}, {0x06, 0x80}, {0x0E, 0x01}};
   if (which < 1 || which > 3) return 0;
   Regs regs;

@@ -18,7 +18,11 @@
 namespace {
 
 enum : int {
-  CommentText = 1, NoComment = 2, WindowSize = 4, ShowFile = 8, RunFile = 0x10,
+  CommentText = 1,
+  NoComment = 2,
+  WindowSize = 4,
+  ShowFile = 8,
+  RunFile = 0x10,
 };
 
 constexpr int BoxWidth = 108, BoxHeight = 20;
@@ -136,10 +140,22 @@ int ParseCelComment(const char* line, std::string& text, int& columns, int& rows
     if (*p == '@' && (ModeFlags & ModeAnnotations)) {
       ++p;
       switch (UpperLetter(*p)) {
-        case 'E': p = TakeCommand(p, lastUsable, text); flags |= RunFile; continue;
-        case 'F': p = TakeFile(p, text, first, count); flags |= ShowFile; continue;
-        case 'S': p = TakeSize(p, columns, rows); flags |= WindowSize; continue;
-        case 'O': ++p; flags |= NoComment; continue;
+        case 'E':
+          p = TakeCommand(p, lastUsable, text);
+          flags |= RunFile;
+          continue;
+        case 'F':
+          p = TakeFile(p, text, first, count);
+          flags |= ShowFile;
+          continue;
+        case 'S':
+          p = TakeSize(p, columns, rows);
+          flags |= WindowSize;
+          continue;
+        case 'O':
+          ++p;
+          flags |= NoComment;
+          continue;
         default: break;
       }
     }
@@ -234,7 +250,9 @@ void EraseCoordinates() {
 void ShowCoordinates(int16_t x, int16_t y) {
   HideCursor();
   uint8_t side = (int16_t(x - ScrollOffset.x) <= BoxWidth - 1 &&
-                  int16_t(y - ScrollOffset.y) <= BoxHeight - 1) ? 1 : 0;
+                  int16_t(y - ScrollOffset.y) <= BoxHeight - 1)
+                     ? 1
+                     : 0;
   if (side != CoordinatesSide) {
     EraseCoordinates();
     CoordinatesSide = side;

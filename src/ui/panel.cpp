@@ -28,7 +28,7 @@ void RedrawPanel() {
 int SetUpPanel() {
   ObjectTable[0].fix = 0;
   CelRecord& panel = CelTable[0];
-  panel.storeOffset = 0;   // cel 0's pixels are read from PanelImage + 4, not from the store
+  panel.storeOffset = 0;  // cel 0's pixels are read from PanelImage + 4, not from the store
   panel.storePage = 0;
   panel.xOffset = 0;
   panel.yOffset = 0;

@@ -36,13 +36,13 @@ extern bool UnsavedChanges;
 
 // The drag under way.
 struct DragRecord {
-  bool active;     // DragObject is running
-  bool cut;        // a modal window ended it
-  bool showInfo;   // the coordinates box is shown
+  bool active;    // DragObject is running
+  bool cut;       // a modal window ended it
+  bool showInfo;  // the coordinates box is shown
 };
 extern DragRecord Drag;
 
-extern uint8_t CoordinatesSide;   // of the coordinates box: 0 left corner, 1 right corner
+extern uint8_t CoordinatesSide;  // of the coordinates box: 0 left corner, 1 right corner
 
 // The answers given about the command lines that came with a set.
 struct AgreementRecord {
@@ -61,10 +61,12 @@ void SetPointerRange(int16_t minX, int16_t minY, int16_t maxX, int16_t maxY);
 int RightButtonDown();
 int AnyButtonDown();
 // The keys whose state the keyboard BIOS senses.
-enum HeldKey { HeldRollUp = 1, HeldRollDown = 2, HeldShift = 3 };
+enum HeldKey { HeldRollUp = 1,
+               HeldRollDown = 2,
+               HeldShift = 3 };
 int KeyHeld(HeldKey which);
 void SetCursorShape(const uint8_t* mask, const uint8_t* image);
-int MouseShown();   // the driver interface's shown flag
+int MouseShown();  // the driver interface's shown flag
 
 // ------------------------------------------------------------ main loop
 void LayoutView();
@@ -77,7 +79,7 @@ void BeforeModalWindow();
 // Relative to the panel's top-left corner; the picture, its set-up and the
 // hit test all go by these.
 constexpr int PanelWidth = 210, PanelHeight = 40;
-constexpr int PanelRowBytes = PanelWidth / 2;   // 4-bit pixels
+constexpr int PanelRowBytes = PanelWidth / 2;  // 4-bit pixels
 static_assert(sizeof PanelImage == 4 + PanelRowBytes * PanelHeight);
 // The upper row holds the set buttons, the lower row the palette-group
 // buttons; a button is a 9 x 17 frame whose shadow fills its tenth column
@@ -113,13 +115,13 @@ int DragObject(int objectSlot, int celIndex);
 void EndDragForWindow();
 
 // ------------------------------------------------------------ unsaved work
-void NoteUnsaved(bool changed);   // and the window title with it
+void NoteUnsaved(bool changed);  // and the window title with it
 std::string WindowTitle();
 // Before quitting (or, with `loading`, before another CNF replaces the set):
 // true at once when nothing is unsaved, else the question " Save and quit "
 // / " Quit without saving " / " Cancel "; false means stay.
 bool MayLeave(bool loading);
-bool LeavingAsks();   // whether MayLeave would ask now
+bool LeavingAsks();  // whether MayLeave would ask now
 
 // ------------------------------------------------------- panel and menus
 int SetUpPanel();
@@ -165,7 +167,7 @@ void EraseCoordinates();
 // counts lines (whole lines, cut after 4095 characters); empty when the
 // file has fewer lines.
 void ReadLineN(char* buffer, int n, DosFile* file);
-constexpr int CelLineBytes = 4096;     // a ReadLineN buffer
+constexpr int CelLineBytes = 4096;  // a ReadLineN buffer
 
 // ---------------------------------------- message box and document viewer
 // A window's inclusive screen corners.
@@ -192,9 +194,9 @@ void ViewDocument(const std::string& directory, const std::string& name, int fir
 int WrapLine(const char* line, int columns, char** pieces, int maxPieces);
 
 // The display lines of a document as ViewDocument reads them.
-constexpr int DocumentLineLimit = 2000;   // table size; at most 1999 lines are kept
+constexpr int DocumentLineLimit = 2000;  // table size; at most 1999 lines are kept
 struct DocumentText {
-  char** lines = nullptr;   // DocumentLineLimit pointers, `total` of them filled
+  char** lines = nullptr;  // DocumentLineLimit pointers, `total` of them filled
   int total = 0;
 };
 // Reads source lines from `first` (1-based; 0 is 1), `count` of them (0 = up

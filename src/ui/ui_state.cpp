@@ -22,7 +22,7 @@ std::string DroppedFile;
 void ResetUiState() {
   PointerX = PointerY = 0;
   PointerRange = {0, 0, 639, 399};
-  ButtonState = 0xF0;   // no button held
+  ButtonState = 0xF0;  // no button held
   MouseHooks = {0, 0, nullptr, nullptr, nullptr};
   DrawPanelImage();
   PanelColour = 15;

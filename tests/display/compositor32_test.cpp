@@ -63,7 +63,7 @@ TEST(TrueColourCompositor, WorkedNumbers) {
   struct Case {
     const char* what;
     Rgb under;
-    bool palette;     // the front cel: a palette colour (opaque) or a 32-bit pixel
+    bool palette;  // the front cel: a palette colour (opaque) or a 32-bit pixel
     Rgb colour;
     int alpha, transparency;
     Rgb result;
@@ -113,7 +113,10 @@ TEST(TrueColourCompositor, MixedDepthsFollowThePaletteGroup) {
   }
   Pixel8(set, 2, {100, 100, 100}, 3, 200);
   set.Install();
-  const struct { int group; Rgb result; } groups[] = {{0, {101, 37, 133}}, {2, {101, 133, 37}}};
+  const struct {
+    int group;
+    Rgb result;
+  } groups[] = {{0, {101, 37, 133}}, {2, {101, 133, 37}}};
   for (const auto& g : groups) {
     SetPalette[CurrentSet] = uint8_t(g.group);
     RedrawRect(8, 10, 4, 1);
@@ -223,7 +226,8 @@ TEST(TrueColourCompositor, AgreesWithAPlainPainterOnRandomScenes) {
     for (int n = pick(1, 60); n > 0; --n) {
       const std::string file = std::to_string(n) + ".cel";
       const int depth = pick(0, 2);
-      const int bits = depth == 0 ? 4 : depth == 1 ? 8 : 32;
+      const int bits = depth == 0 ? 4 : depth == 1 ? 8
+                                                   : 32;
       const int width = pick(1, 120);
       const int height = pick(1, 120);
       const int object = pick(1, objects - 1);
@@ -232,7 +236,8 @@ TEST(TrueColourCompositor, AgreesWithAPlainPainterOnRandomScenes) {
       Bytes pixels;
       for (int k = 0; k < width * height; ++k) {
         if (bits == 32) {
-          const int a = pick(0, 4) < holes ? 0 : pick(0, 4) < glass ? pick(1, 254) : 255;
+          const int a = pick(0, 4) < holes ? 0 : pick(0, 4) < glass ? pick(1, 254)
+                                                                    : 255;
           const int b = pick(0, 255), g = pick(0, 255), r = pick(0, 255);
           pixels.insert(pixels.end(), {uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(a)});
         } else {

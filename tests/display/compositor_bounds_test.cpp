@@ -45,8 +45,12 @@ TEST(RedrawRectBounds, CelsAtBothEndsOfTheStoreAreDrawnExactly) {
     SetBuilder()
         .Cel("first.cel", bpp, 13, 6, first)
         .Cel("last.cel", bpp, 11, 5, last)
-        .Object(1, "first.cel").StoreAt(0).At(1, 37, 11)
-        .Object(2, "last.cel").StoreAt(2 * 16384 - lastBytes).At(2, 203, 101)
+        .Object(1, "first.cel")
+        .StoreAt(0)
+        .At(1, 37, 11)
+        .Object(2, "last.cel")
+        .StoreAt(2 * 16384 - lastBytes)
+        .At(2, 203, 101)
         .Install();
     ASSERT_EQ(StorePages, 2) << "the last cel must end on the store's last byte";
     std::memset(GraphicsMemory(), 0xEE, ScreenImageBytes());
@@ -83,8 +87,10 @@ TEST(RedrawRectBounds, RowsWiderThanTheCoverageBitsAreComposed) {
   SetBuilder()
       .Cel("front.cel", 4, 1150, 12, front)
       .Cel("back.cel", 8, 1190, 20, back)
-      .Object(1, "front.cel", 1).At(1, 7, 3)
-      .Object(2, "back.cel").At(2, 0, 0)
+      .Object(1, "front.cel", 1)
+      .At(1, 7, 3)
+      .Object(2, "back.cel")
+      .At(2, 0, 0)
       .Install();
   std::memset(GraphicsMemory(), 0xEE, ScreenImageBytes());
   ExpectMatchesPainter(0, 0, 1200, 24);

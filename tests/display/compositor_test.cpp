@@ -45,7 +45,9 @@ void ExpectMatchesPainter(int x, int y, int w, int h) {
 }
 
 TEST(RedrawRect, WidensLeftButNotPastThePlayAreaOrItsOwnStart) {
-  struct Case { int originX, x, w, wantX, wantW; };
+  struct Case {
+    int originX, x, w, wantX, wantW;
+  };
   const Case cases[] = {
       {0, 10, 5, 7, 8},    // widened to the left
       {9, 10, 5, 9, 8},    // stopped at the play area, rest to the right
@@ -82,14 +84,14 @@ TEST(RedrawRect, ClipsToTheVisibleScreenAndIgnoresRectanglesOffIt) {
       .At(1, 40, 30)
       .Install();
   FillScreen(0xEE);
-  ExpectMatchesPainter(-50, -20, 200, 100);   // partly above and left
-  ExpectMatchesPainter(600, 400, 200, 200);   // partly right and below
+  ExpectMatchesPainter(-50, -20, 200, 100);  // partly above and left
+  ExpectMatchesPainter(600, 400, 200, 200);  // partly right and below
 
   ShowCursorAt(100, 100);
   const std::vector<uint8_t> before = ScreenBlock();
-  RedrawRect(700, 10, 40, 40);                // right of the screen
-  RedrawRect(10, -100, 40, 80);               // above it
-  RedrawRect(100, 100, 0, 10);                // no width
+  RedrawRect(700, 10, 40, 40);   // right of the screen
+  RedrawRect(10, -100, 40, 80);  // above it
+  RedrawRect(100, 100, 0, 10);   // no width
   EXPECT_EQ(ScreenBlock(), before);
   EXPECT_EQ(CursorShown, 1);
 }
@@ -169,11 +171,11 @@ TEST(RedrawRect, EmptyPixelsAboveThePlayAreaTakeTheBorderColour) {
   SetBuilder().Cel("a.cel", 8, 8, 20, Solid(8, 20, 9)).Object(1, "a.cel").At(1, 100, 30).Install();
   FillScreen(0xEE);
   RedrawRect(0, 20, 200, 40);
-  EXPECT_EQ(Pixel(0, 20), 0x34);    // strip, beside the play area too
+  EXPECT_EQ(Pixel(0, 20), 0x34);  // strip, beside the play area too
   EXPECT_EQ(Pixel(50, 39), 0x34);
-  EXPECT_EQ(Pixel(100, 35), 9);     // a cel in the strip keeps its colour
-  EXPECT_EQ(Pixel(50, 40), 0);      // side margin below the strip
-  EXPECT_EQ(Pixel(150, 45), 0);     // inside the play area
+  EXPECT_EQ(Pixel(100, 35), 9);  // a cel in the strip keeps its colour
+  EXPECT_EQ(Pixel(50, 40), 0);   // side margin below the strip
+  EXPECT_EQ(Pixel(150, 45), 0);  // inside the play area
 }
 
 // With one scratch buffer and width 640 (101 rows a band) 300 rows are
@@ -205,10 +207,7 @@ TEST(RedrawRect, CelsAcrossStoreWindowBoundariesHaveNoSeam) {
   set.Cel("crossing4.cel", 4, 99, 5, random(4, 99, 5));
   set.Cel("tall.cel", 8, 300, 400, random(8, 300, 400));
   PaletteBase[0] = 1;
-  set.Object(1, "crossing8.cel").StoreAt(3 * 16384 + 16384 - 37).At(1, 10, 10)
-      .Object(2, "crossing4.cel").StoreAt(7 * 16384 + 16384 - 21).At(2, 10, 20)
-      .Object(3, "tall.cel").StoreAt(9 * 16384 + 1000).At(3, 300, 0)
-      .Install();
+  set.Object(1, "crossing8.cel").StoreAt(3 * 16384 + 16384 - 37).At(1, 10, 10).Object(2, "crossing4.cel").StoreAt(7 * 16384 + 16384 - 21).At(2, 10, 20).Object(3, "tall.cel").StoreAt(9 * 16384 + 1000).At(3, 300, 0).Install();
   FillScreen(0xEE);
   ExpectMatchesPainter(8, 8, 120, 20);
   ExpectMatchesPainter(320, 300, 64, 64);
@@ -301,8 +300,8 @@ TEST(ScreenTransfers, StayInsideTheScreenBlock) {
   StartDisplayTest();
   FillScreen(0x10);
   std::vector<uint8_t> rows(64 * 40, 0x99);
-  PutScreenRect(600, 470, 663, 509, rows.data());   // runs past the spare room
-  PutScreenRect(-64, -3, -1, 0, rows.data());       // before the block
+  PutScreenRect(600, 470, 663, 509, rows.data());  // runs past the spare room
+  PutScreenRect(-64, -3, -1, 0, rows.data());      // before the block
   EXPECT_EQ(Pixel(600, 470), 0x99);
   EXPECT_EQ(Pixel(639, 0), 0x10);
   EXPECT_EQ(GraphicsMemory()[0], 0x10);

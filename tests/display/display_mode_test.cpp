@@ -20,7 +20,13 @@ int CountCalls(const std::vector<std::string>& calls, const std::string& prefix)
 }
 
 TEST(ChooseDisplayMode, FollowsTheStartupModeOrTheOption) {
-  struct Case { uint16_t startup; int16_t option; int result; uint16_t mode; uint16_t height; };
+  struct Case {
+    uint16_t startup;
+    int16_t option;
+    int result;
+    uint16_t mode;
+    uint16_t height;
+  };
   const Case cases[] = {
       {0x310C, -1, 0, 0x310C, 480},  // started from 31 kHz: 640 x 480
       {0x210C, -1, 0, 0x310C, 480},
@@ -54,7 +60,12 @@ TEST(ChooseDisplayMode, FollowsTheStartupModeOrTheOption) {
 }
 
 TEST(SetDisplayMode, FallsBackOnceWhenTheBiosRefuses) {
-  struct Case { uint16_t refused; uint16_t asked; uint16_t mode; uint16_t height; };
+  struct Case {
+    uint16_t refused;
+    uint16_t asked;
+    uint16_t mode;
+    uint16_t height;
+  };
   const Case cases[] = {
       {0x2108, 0x2108, 0x310C, 480},
       {0x210C, 0x210C, 0x310C, 480},
@@ -135,7 +146,10 @@ TEST(CrtExtensionState, SavesAndRestoresOnlyWhenTheExtensionAnswers) {
   EnterGraphics(0);
   EXPECT_EQ(CountCalls(FakeCrtCalls(), "AH=18"), 0);
 
-  struct Case { uint8_t first, second; int calls; };
+  struct Case {
+    uint8_t first, second;
+    int calls;
+  };
   for (const Case& c : {Case{0x03, 0x04, 3}, Case{0x19, 0x04, 2}}) {
     StartDisplayTest();
     FakeSetCrtExtension(true, c.first, c.second);

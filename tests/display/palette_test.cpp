@@ -9,7 +9,9 @@
 
 namespace {
 
-struct Rgb { int r, g, b; };
+struct Rgb {
+  int r, g, b;
+};
 
 void SetGroup(int group, const std::vector<Rgb>& colours) {
   for (size_t i = 0; i < colours.size(); ++i) {
@@ -26,7 +28,12 @@ Rgb Register(int index) {
 }
 
 TEST(NearestColour, PicksTheSmallestDistanceAndTheLowerIndexOnTies) {
-  struct Case { const char* what; std::vector<Rgb> group; Rgb wanted; int answer; };
+  struct Case {
+    const char* what;
+    std::vector<Rgb> group;
+    Rgb wanted;
+    int answer;
+  };
   const Case cases[] = {
       {"equal totals: the lower index", {{9, 9, 9}, {200, 0, 0}, {255, 55, 0}}, {255, 0, 0}, 1},
       {"equal totals, other order", {{9, 9, 9}, {255, 55, 0}, {200, 0, 0}}, {255, 0, 0}, 1},
@@ -60,8 +67,7 @@ TEST(LoadScreenPalette, WritesTheGroupsColoursAndPicksTheTextColours) {
   SetGroup(1, big);
   LoadScreenPalette(1);  // fills registers 0 to 19
 
-  std::vector<Rgb> small = {{0, 0, 0}, {10, 20, 30}, {90, 0, 0}, {0, 90, 0},
-                            {0, 0, 90}, {90, 90, 0}, {0, 90, 90}, {255, 255, 255}};
+  std::vector<Rgb> small = {{0, 0, 0}, {10, 20, 30}, {90, 0, 0}, {0, 90, 0}, {0, 0, 90}, {90, 90, 0}, {0, 90, 90}, {255, 255, 255}};
   SetGroup(4, small);
   SetPalette[0] = 4;
   LoadScreenPalette(4);

@@ -47,7 +47,7 @@ TEST(Popup, SmallPopupUsesOneScratchBufferAndRestoresTheScreen) {
   EXPECT_EQ(Pixel(100, 100), 15);  // frame
   EXPECT_EQ(Pixel(299, 150), 15);
   EXPECT_EQ(Pixel(150, 199), 15);
-  EXPECT_EQ(Pixel(101, 101), 1);   // inside
+  EXPECT_EQ(Pixel(101, 101), 1);  // inside
   EXPECT_EQ(Pixel(298, 198), 1);
   EXPECT_EQ(Pixel(300, 150), before[150 * 640 + 300]);
   ClosePopup(100, 100, 299, 199);
@@ -81,7 +81,11 @@ TEST(Popup, LargePopupSpillsIntoExpandedMemory) {
 // written anywhere (least of all into the store's pages) and are composed
 // from the scene again on close.
 TEST(Popup, RefusedExpandedMemoryNeverTouchesOtherPages) {
-  struct Case { int freePagesLeft; int emsChunks; int unsavedRows; };
+  struct Case {
+    int freePagesLeft;
+    int emsChunks;
+    int unsavedRows;
+  };
   for (const Case& c : {Case{0, 0, 404}, Case{4, 1, 303}, Case{7, 1, 303}}) {
     StartDisplayTest(1);
     SetBuilder()
@@ -120,8 +124,8 @@ TEST(FillScreenRect, FillsAnyWidthAndStaysInsideTheScreenBlock) {
   EXPECT_EQ(Pixel(5, 11), 200);
   EXPECT_EQ(Pixel(6, 11), before[11 * 640 + 6]);
   EXPECT_EQ(Pixel(2, 10), before[10 * 640 + 2]);
-  FillScreenRect(0, 470, 639, 600, 7);   // far past the last line
-  FillScreenRect(-700, -5, 10, 0, 7);    // before the first
+  FillScreenRect(0, 470, 639, 600, 7);  // far past the last line
+  FillScreenRect(-700, -5, 10, 0, 7);   // before the first
   EXPECT_EQ(Pixel(0, 479), 7);
   EXPECT_EQ(Pixel(10, 0), 7);
   EXPECT_EQ(Pixel(11, 0), before[11]);

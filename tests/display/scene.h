@@ -21,4 +21,3 @@ std::vector<uint8_t> PaintReference(const std::vector<uint8_t>& before, int x, i
 
 // The rectangle RedrawRect is expected to compose, or false when nothing.
 bool ExpectedRect(int x, int y, int w, int h, int& ox, int& oy, int& ow, int& oh);
-

@@ -23,7 +23,7 @@ void LayOutSet(int setWidth, int setHeight) {
   PaletteBase[0] = 1;
 
   std::mt19937 rng(5);
-  Bytes panel;   // random nibbles, two a byte as the panel's rows hold them
+  Bytes panel;  // random nibbles, two a byte as the panel's rows hold them
   for (int i = 0; i < 105 * 40; ++i) {
     const uint8_t b = uint8_t(rng());
     panel.insert(panel.end(), {uint8_t(b >> 4), uint8_t(b & 15)});
@@ -80,10 +80,15 @@ TEST(ScrollView, StepsRightToTheEdgeAndKeepsThePanelInPlace) {
 }
 
 TEST(ScrollView, ClampsTheLastStepToWhatIsLeft) {
-  struct Case { int setW, setH; ScrollDirection direction; ScreenPoint start, end; uint16_t flags; };
+  struct Case {
+    int setW, setH;
+    ScrollDirection direction;
+    ScreenPoint start, end;
+    uint16_t flags;
+  };
   const Case cases[] = {
-      {650, 320, ScrollRight, {0, 0}, {10, 0}, 1},     // a 10-pixel step, an 11-column strip
-      {448, 600, ScrollUp, {0, 5}, {0, 0}, 8},      // up from 5 moves 5
+      {650, 320, ScrollRight, {0, 0}, {10, 0}, 1},    // a 10-pixel step, an 11-column strip
+      {448, 600, ScrollUp, {0, 5}, {0, 0}, 8},        // up from 5 moves 5
       {448, 600, ScrollDown, {0, 110}, {0, 120}, 4},  // down to the bottom
       {800, 700, ScrollLeft, {7, 30}, {0, 30}, 14},
   };
@@ -91,8 +96,10 @@ TEST(ScrollView, ClampsTheLastStepToWhatIsLeft) {
     LayOutSet(c.setW, c.setH);
     ScrollOffset = c.start;
     FreshScreen();
-    SetPointer(c.direction == ScrollLeft ? 0 : c.direction == ScrollRight ? 639 : 300,
-               c.direction == ScrollUp ? 0 : c.direction == ScrollDown ? 479 : 200);
+    SetPointer(c.direction == ScrollLeft ? 0 : c.direction == ScrollRight ? 639
+                                                                          : 300,
+               c.direction == ScrollUp ? 0 : c.direction == ScrollDown ? 479
+                                                                       : 200);
     ScrollView(c.direction);
     EXPECT_EQ(ScrollOffset.x, c.end.x) << c.direction;
     EXPECT_EQ(ScrollOffset.y, c.end.y) << c.direction;
@@ -118,11 +125,17 @@ TEST(ScrollView, EveryDirectionLeavesTheSamePictureAsARedraw) {
 // viewport(): by the amounts given, kept within reach, only along an axis
 // where the set is larger than the screen; the picture is a fresh layout's.
 TEST(ScrollViewBy, ScrollsByWhatItIsGivenWithinReach) {
-  struct Case { int setW, setH; ScreenPoint start; int dx, dy; ScreenPoint end; uint16_t flags; };
+  struct Case {
+    int setW, setH;
+    ScreenPoint start;
+    int dx, dy;
+    ScreenPoint end;
+    uint16_t flags;
+  };
   const Case cases[] = {
       {800, 320, {0, 0}, 1, 0, {1, 0}, 3},
-      {800, 320, {10, 0}, -1, 5, {9, 0}, 3},        // the height fits: no vertical scroll
-      {800, 320, {150, 0}, 500, 0, {160, 0}, 1},     // kept at the right end
+      {800, 320, {10, 0}, -1, 5, {9, 0}, 3},      // the height fits: no vertical scroll
+      {800, 320, {150, 0}, 500, 0, {160, 0}, 1},  // kept at the right end
       {800, 700, {5, 200}, -2000000000, 30, {0, 220}, 6},
   };
   for (const Case& c : cases) {
@@ -153,8 +166,7 @@ TEST(ScrollView, OptionLWithTheButtonUpDoesNothing) {
 }
 
 TEST(CopyScreenRect, OverlappingCopiesInEveryDirectionLeaveNoSmear) {
-  const int shifts[][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {3, -2}, {-5, 4},
-                           {7, 7}, {-7, -7}, {0, 0}, {600, 3}, {-90, 0}};
+  const int shifts[][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {3, -2}, {-5, 4}, {7, 7}, {-7, -7}, {0, 0}, {600, 3}, {-90, 0}};
   for (const auto& s : shifts) {
     StartDisplayTest();
     std::mt19937 rng(unsigned(s[0] * 31 + s[1]));

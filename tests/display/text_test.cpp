@@ -146,7 +146,9 @@ std::vector<uint32_t> CodePoints(const std::string& utf8) {
   std::vector<uint32_t> out;
   for (size_t i = 0; i < utf8.size();) {
     const uint8_t b = uint8_t(utf8[i]);
-    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1
+                                 : b < 0xF0   ? 2
+                                              : 3;
     uint32_t cp = extra == 0 ? b : b & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) cp = cp << 6 | (uint8_t(utf8[i + k]) & 0x3F);
     out.push_back(cp);

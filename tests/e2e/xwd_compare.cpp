@@ -169,8 +169,10 @@ int main(int argc, char** argv) {
       uint32_t want = picture.rgb[size_t(y) * size_t(picture.width) + size_t(x)];
       uint32_t seen = window.rgb[size_t(wy) * size_t(window.width) + size_t(wx)];
       if (want != seen) {
-        std::printf("xwd_compare: picture pixel (%d, %d) is #%06X, the window shows #%06X at (%d, %d)"
-                    " (scale %d, picture at %d, %d)\n", x, y, want, seen, wx, wy, s, left, top);
+        std::printf(
+            "xwd_compare: picture pixel (%d, %d) is #%06X, the window shows #%06X at (%d, %d)"
+            " (scale %d, picture at %d, %d)\n",
+            x, y, want, seen, wx, wy, s, left, top);
         return 1;
       }
     }

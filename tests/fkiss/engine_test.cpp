@@ -31,8 +31,8 @@ class EngineTest : public FkissTest {
         .Object(3, "c.cel", 0, 0x000)
         .Object(4, "wide.cel", 0, 0x001)
         .Install();
-    PlaceObject(1, 196, 180);   // (100, 100) of the play area
-    PlaceObject(2, 396, 130);   // (300, 50)
+    PlaceObject(1, 196, 180);  // (100, 100) of the play area
+    PlaceObject(2, 396, 130);  // (300, 50)
   }
   // Compiles the handler of one press of object 1 (and any further lines),
   // and presses.
@@ -56,12 +56,10 @@ TEST_F(EngineTest, VariablesAfterOnePress) {
       {"let(A,-7) div(B,A,2) mod(C,A,3)", "", {{"b", -3}, {"c", -1}}},
       {"let(A,1) let(B,9) div(B,A,0)", ";@overflow() let(Z,1)\n", {{"b", 9}, {"z", 1}}},
       {"let(A,2147483647) add(B,A,1)", ";@overflow() add(Z,Z,1)\n", {{"b", INT32_MIN}, {"z", 1}}},
-      {"let(A,-2147483648) div(B,A,-1) mod(C,A,-1)", ";@overflow() add(Z,Z,1)\n",
-       {{"b", INT32_MIN}, {"c", 0}, {"z", 1}}},
+      {"let(A,-2147483648) div(B,A,-1) mod(C,A,-1)", ";@overflow() add(Z,Z,1)\n", {{"b", INT32_MIN}, {"c", 0}, {"z", 1}}},
       {"let(A,65536) mul(B,A,A)", ";@overflow() add(Z,Z,1) mul(Y,A,A)\n", {{"b", 0}, {"y", 0}, {"z", 1}}},
       {"random(R,5,5)", "", {{"r", 5}}},
-      {"let(N,0) gosub(1) let(X,N)", ";@label(1) add(N,N,1) iflessthan(N,5) goto(1) endif()\n",
-       {{"n", 5}, {"x", 5}}},
+      {"let(N,0) gosub(1) let(X,N)", ";@label(1) add(N,N,1) iflessthan(N,5) goto(1) endif()\n", {{"n", 5}, {"x", 5}}},
       {"goto(2) let(X,1)", ";@label(2)\n", {{"x", 0}}},
       {"gosub(3) let(X,1)", ";@label(3) exitevent()\n", {{"x", 0}}},
       {"ifequal(A,0) let(X,1) else() let(X,2) endif() let(Y,3)", "", {{"x", 1}, {"y", 3}}},
@@ -73,8 +71,7 @@ TEST_F(EngineTest, VariablesAfterOnePress) {
       {"transparent(#1,200) transparent(#1,100) lettransparent(T,#1)", "", {{"t", 255}}},
       {"transparent(#3,-5) lettransparent(T,#3)", "", {{"t", 0}}},
       {"letmapped(N,\"dup.cel\") letmapped(M,#3)", "", {{"n", 1}, {"m", 2}}},
-      {"letobjectx(X,#1) letobjecty(Y,#1) letcatch(C) letset(S)", "",
-       {{"x", 100}, {"y", 100}, {"c", -1}, {"s", 0}}},
+      {"letobjectx(X,#1) letobjecty(Y,#1) letcatch(C) letset(S)", "", {{"x", 100}, {"y", 100}, {"c", -1}, {"s", 0}}},
       {"let(O,2) letobjectx(X,O) let(Q,77) letobjectx(Y,Q)", "", {{"x", 300}, {"y", 0}}},
       {"letinside(I,#1,#2) moveto(#1,290,45) letinside(J,#1,#2)", "", {{"i", 0}, {"j", 1}}},
       {"gotorandom(100,5,6)", ";@label(5) let(X,5)\n;@label(6) let(X,6)\n", {{"x", 5}}},
@@ -91,7 +88,7 @@ TEST_F(EngineTest, VariablesAfterOnePress) {
 TEST_F(EngineTest, MovementCases) {
   struct Case {
     const char* action;
-    int16_t x, y;   // play-area position of object 1 afterwards
+    int16_t x, y;  // play-area position of object 1 afterwards
   } cases[] = {
       {"moveto(#1,-20,500)", 0, 290},
       {"moveto(#1,600,10)", 408, 10},
@@ -168,7 +165,7 @@ TEST_F(EngineTest, SetfixRaisesUnfixOncePerHandlerAndStopsAFreeDrag) {
 TEST_F(EngineTest, NotifyQuitViewportAndSound) {
   ViewEnd = {int16_t(ViewOrigin.x + 99), int16_t(ViewOrigin.y + 99)};
   ScrollOffset = {0, 1};
-  FakePushKey(27);   // ESC
+  FakePushKey(27);  // ESC
   Press("notify(\"n=\",7) quit() viewport(1,-2) sound(\"\")");
   EXPECT_FALSE(KeyWaiting()) << "the note's box took the ESC";
   EXPECT_FALSE(FakeIdleLimitReached());

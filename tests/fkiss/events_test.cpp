@@ -28,8 +28,10 @@ class EventsTest : public FkissTest {
     SetHeight = 320;
     SetBuilder()
         .Cel("body.cel", 4, 40, 60)
-        .Cel("ball.cel", 4, 10, 10).Offset(2, 3)
-        .Cel("hat.cel", 4, 20, 30).Offset(5, 6)
+        .Cel("ball.cel", 4, 10, 10)
+        .Offset(2, 3)
+        .Cel("hat.cel", 4, 20, 30)
+        .Offset(5, 6)
         .Object(1, "body.cel", 0, 0x003)
         .Object(2, "ball.cel", 0, 0x001)
         .Object(3, "hat.cel", 0, 0x005)
@@ -46,8 +48,7 @@ TEST_F(EventsTest, MapUnmapAndAltMapRedrawTheCel) {
   struct Step {
     uint16_t event;
     uint16_t sets;
-  } steps[] = {{EventCatch, 0}, {EventCatch, 0x005}, {EventPress, 0}, {EventRelease, 0x005},
-               {EventRelease, 0x005}};
+  } steps[] = {{EventCatch, 0}, {EventCatch, 0x005}, {EventPress, 0}, {EventRelease, 0x005}, {EventRelease, 0x005}};
   for (const Step& s : steps) {
     Redraws.clear();
     RaiseEvent(s.event, 1);
@@ -82,12 +83,12 @@ TEST_F(EventsTest, MoveStaysInsideTheSetArea) {
   struct Case {
     int16_t x, y, dx, dy, newX, newY;
   } cases[] = {
-      {442, 100, 20, 0, 452, 100},   // 10 pixels from the right edge: flush with it
-      {18, 100, -5, 0, 16, 100},     // 2 pixels from the left edge: on it
+      {442, 100, 20, 0, 452, 100},  // 10 pixels from the right edge: flush with it
+      {18, 100, -5, 0, 16, 100},    // 2 pixels from the left edge: on it
       {100, 100, 5, -3, 105, 97},
       {100, 312, 0, 5, 100, 315},
       {100, 10, 0, -5, 100, 8},
-      {-30, 100, 5, 0, -25, 100},    // partly off the near edge: moves, no jump
+      {-30, 100, 5, 0, -25, 100},  // partly off the near edge: moves, no jump
   };
   CurrentSet = 2;
   for (const Case& c : cases) {
@@ -118,8 +119,8 @@ TEST_F(EventsTest, InitializeAndEmptyListsRedrawNothing) {
   RaiseEvent(EventInitialize, 0);
   EXPECT_EQ(CelTable[3].sets, 0);
   EXPECT_EQ(ObjectTable[SlotOf(2)].x[0], 105);
-  RaiseEvent(EventPress, 1);   // cel 1 has no PRESS list
-  RaiseEvent(EventPress, 2);   // a list with nothing to draw
+  RaiseEvent(EventPress, 1);  // cel 1 has no PRESS list
+  RaiseEvent(EventPress, 2);  // a list with nothing to draw
   EXPECT_TRUE(Redraws.empty());
   EXPECT_EQ(Out(), "Using fkiss commands\n");
 }
@@ -133,9 +134,7 @@ TEST_F(EventsTest, ArgumentsOutsideTheTablesRunNothing) {
   Out();
   struct Case {
     uint16_t code, argument;
-  } cases[] = {{EventAlarm, 255},   {EventAlarm, 0xFFFF}, {EventSet, 10},     {EventCol, 0xFFFF},
-               {EventPress, 0},     {EventPress, 4},      {EventPress, 5},    {EventUnfix, 0xFFFF},
-               {0x124, 1},          {0x004, 0xFFFD},      {0x101, 0},         {0xFFFF, 0xFFFF}};
+  } cases[] = {{EventAlarm, 255}, {EventAlarm, 0xFFFF}, {EventSet, 10}, {EventCol, 0xFFFF}, {EventPress, 0}, {EventPress, 4}, {EventPress, 5}, {EventUnfix, 0xFFFF}, {0x124, 1}, {0x004, 0xFFFD}, {0x101, 0}, {0xFFFF, 0xFFFF}};
   for (const Case& c : cases) {
     RaiseEvent(c.code, c.argument);
     EXPECT_EQ(Out(), "") << c.code << " " << c.argument;
@@ -223,13 +222,13 @@ TEST_F(EventsTest, SoundsAndShellCommands) {
     const char* action;
     bool wavEnabled;
     int status;
-    bool plays;                       // the card played a WAV
-    std::vector<std::string> words;   // of the child, its program first; none run when empty
-    bool textScreen;                  // the child had the text screen
+    bool plays;                      // the card played a WAV
+    std::vector<std::string> words;  // of the child, its program first; none run when empty
+    bool textScreen;                 // the child had the text screen
     std::string out;
   } cases[] = {
       {"sound(\"Bell.wav\")", true, 0, true, {}, false, ""},
-      {"sound(\"a.wav b\")", true, 0, true, {}, false, ""},   // the name ends at a blank
+      {"sound(\"a.wav b\")", true, 0, true, {}, false, ""},  // the name ends at a blank
       {"sound(\"bell.wav\")", false, 0, false, {"play", "bell.wav"}, false, ""},
       {"sound(\"x.voc\")", true, 0, false, {"play", "x.voc"}, false, ""},
       {"sound(\"x;rm\")", false, -1, false, {"play", "x;rm"}, false, "play x;rm\n"},
@@ -249,7 +248,7 @@ TEST_F(EventsTest, SoundsAndShellCommands) {
     const bool shell = std::string(c.action).rfind("shell", 0) == 0;
     if (shell) {
       scene::StartScript("wait 20\nmove 300 220\npress left\nwait 20\nrelease left\n");
-      ConsoleCapture(true);   // the fresh machine forgot it
+      ConsoleCapture(true);  // the fresh machine forgot it
       MouseStart();
       SetPointer(320, 200);
     }

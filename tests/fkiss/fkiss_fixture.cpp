@@ -43,7 +43,8 @@ namespace {
 std::string OperandText(const Operand& op) {
   switch (op.kind) {
     case OperandImm: return std::to_string(op.value);
-    case OperandVar: case OperandTarget: return VariableTable[size_t(op.value)].name;
+    case OperandVar:
+    case OperandTarget: return VariableTable[size_t(op.value)].name;
     case OperandStr: return "\"" + StringTable[size_t(op.value)] + "\"";
     case OperandCels: {
       std::string text = "[";
@@ -71,8 +72,9 @@ std::string Listing() {
   for (const Instruction& in : FkissProgram) {
     const Operand* ops = OperandTable.data() + in.first;
     if (in.op == OpJumpIfNot) {
-      const char* test = ops[2].value == OpIfEqual ? "==" : ops[2].value == OpIfNotEqual ? "!="
-                         : ops[2].value == OpIfGreaterThan ? ">" : "<";
+      const char* test = ops[2].value == OpIfEqual ? "==" : ops[2].value == OpIfNotEqual  ? "!="
+                                                        : ops[2].value == OpIfGreaterThan ? ">"
+                                                                                          : "<";
       text += "jumpifnot " + OperandText(ops[0]) + " " + test + " " + OperandText(ops[1]) +
               " -> " + std::to_string(ops[3].value) + "\n";
       continue;

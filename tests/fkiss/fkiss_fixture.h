@@ -12,7 +12,7 @@
 #include "support/set_builder.h"
 
 // Sets are made with SetBuilder (support/set_builder.h) and installed.
-void PlaceObject(uint16_t number, int16_t x, int16_t y);   // in CurrentSet
+void PlaceObject(uint16_t number, int16_t x, int16_t y);  // in CurrentSet
 uint16_t SlotOf(uint16_t objectNumber);
 
 // FkissInit over the set, then ParseEventScript over a CNF holding the text.
@@ -22,7 +22,7 @@ void CompileScript(const std::string& cnf);
 // registered for one event.
 std::string Listing();
 std::vector<uint32_t> HandlersOf(uint16_t code, int32_t argument);
-int32_t Variable(const std::string& name);   // its value; 0 when it does not exist
+int32_t Variable(const std::string& name);  // its value; 0 when it does not exist
 
 struct Redraw {
   int16_t x, y, width, height;
@@ -30,12 +30,12 @@ struct Redraw {
 };
 // The rectangles the engine asked to be redrawn, oldest first.
 extern std::vector<Redraw> Redraws;
-void WatchRedraws();   // from now on (ResetFkissState ends it)
+void WatchRedraws();  // from now on (ResetFkissState ends it)
 
 class FkissTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  std::string Out();   // captured standard output since the last call
+  std::string Out();  // captured standard output since the last call
   std::string Err();
 };

@@ -67,9 +67,9 @@ TEST_F(ParserTest, WorkedExampleCompilesToItsInstructions) {
 }
 
 struct CompileCase {
-  const char* script;    // the text after ";@press(#1) "
-  const char* listing;   // the press handler's instructions, "end" included
-  const char* err;       // compile messages
+  const char* script;   // the text after ";@press(#1) "
+  const char* listing;  // the press handler's instructions, "end" included
+  const char* err;      // compile messages
 };
 
 TEST_F(ParserTest, StatementsCompileToTheirInstructions) {

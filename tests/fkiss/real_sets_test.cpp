@@ -92,7 +92,7 @@ TEST_F(RealScriptsTest, FrkismiRunsItsLists) {
   EXPECT_TRUE(AlarmTable[size_t(AlarmRowOfNumberIfAny(7))].armed);
   // Without a player the sounds' command lines are printed, as a command
   // that did not run is.
-  EXPECT_EQ(Out(), " ikkuzo.pcm\n");   // the first BEGIN's sound
+  EXPECT_EQ(Out(), " ikkuzo.pcm\n");  // the first BEGIN's sound
   for (int j = 1; j < CelCount; ++j)
     for (uint16_t code = EventPress; code <= EventUnfix; ++code) RaiseEvent(code, uint16_t(j));
   for (int turn = 0; turn < 3000; ++turn) {
@@ -100,12 +100,12 @@ TEST_F(RealScriptsTest, FrkismiRunsItsLists) {
     AdvanceTimers();
   }
   std::string out = Out();
-  const size_t end = out.find(".pcm\n");   // the first sound since
+  const size_t end = out.find(".pcm\n");  // the first sound since
   ASSERT_NE(end, std::string::npos) << out;
-  const size_t start = out.rfind('\n', end) + 1;   // 0 when it is the first line
-  EXPECT_EQ(out.substr(start, end + 4 - start), " ufu.pcm");   // PRESS of object 0
+  const size_t start = out.rfind('\n', end) + 1;              // 0 when it is the first line
+  EXPECT_EQ(out.substr(start, end + 4 - start), " ufu.pcm");  // PRESS of object 0
   RaiseEvent(EventEnd, 0);
-  EXPECT_EQ(Out(), " makenaimon.pcm\nSee you again!\\n\n");   // END's sound, then its note
+  EXPECT_EQ(Out(), " makenaimon.pcm\nSee you again!\\n\n");  // END's sound, then its note
 }
 
 }  // namespace

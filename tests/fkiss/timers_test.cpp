@@ -38,8 +38,7 @@ TEST_F(TimersTest, TimelineOfDueTimes) {
   struct Step {
     int64_t at;
     const char* fired;
-  } steps[] = {{1099, ""}, {1104, "1\n"}, {1160, "2\n"}, {1161, "3\n"}, {1250, "1\n"},
-               {40000, "1\n"}, {40001, "1\n"}};
+  } steps[] = {{1099, ""}, {1104, "1\n"}, {1160, "2\n"}, {1161, "3\n"}, {1250, "1\n"}, {40000, "1\n"}, {40001, "1\n"}};
   for (const Step& s : steps) {
     CallAt(s.at);
     EXPECT_EQ(Out(), s.fired) << s.at;
@@ -92,11 +91,11 @@ TEST_F(TimersTest, TimerActionsArmAndStop) {
   EXPECT_EQ(Alarm(8).due, 1020);
   EXPECT_EQ(Alarm(9).due, 995);
   EXPECT_EQ(Alarm(10).due, 61000);
-  EXPECT_TRUE(Alarm(12).armed);   // -3 + 3 = 0 reached by the draw still arms
+  EXPECT_TRUE(Alarm(12).armed);  // -3 + 3 = 0 reached by the draw still arms
   Out();
   CallAt(1001);
   EXPECT_EQ(Out(), "nine\n");
-  CallAt(1051);   // alarm 11 has no handler: it falls due and nothing runs
+  CallAt(1051);  // alarm 11 has no handler: it falls due and nothing runs
   EXPECT_FALSE(Alarm(11).armed);
   CallAt(60999);
   EXPECT_TRUE(Alarm(10).armed);
@@ -123,7 +122,7 @@ TEST_F(TimersTest, TheClockKeepsItsTimeAcrossAChildProgram) {
   CallAt(50);
   RaiseEvent(EventBegin, 0);
   TickCount = 70;
-  StartTickTimer();   // after a child program: only the ticks are dropped
+  StartTickTimer();  // after a child program: only the ticks are dropped
   EXPECT_EQ(FkissClock, 50);
   EXPECT_EQ(Alarm(1).due, 150);
   Out();
@@ -146,7 +145,7 @@ TEST_F(TimersTest, TickHandlerCountsMillisecondsWhileUnmasked) {
   InterruptHandler original = GetVector(0x08);
   CompileScript(";@begin()\n");
   EXPECT_NE(GetVector(0x08), original);
-  InstallTickTimer();   // a second install must not lose the saved vector
+  InstallTickTimer();  // a second install must not lose the saved vector
   EXPECT_TRUE(PortIn(0x02) & 1) << "installing leaves IRQ 0 masked";
 
   StartTickTimer();
@@ -166,7 +165,7 @@ TEST_F(TimersTest, TickHandlerCountsMillisecondsWhileUnmasked) {
   MachinePoll();
   EXPECT_EQ(TickCount, 0u);
 
-  InstallTickTimer();   // nothing while the script is off
+  InstallTickTimer();  // nothing while the script is off
   EXPECT_EQ(GetVector(0x08), original);
 }
 
@@ -180,11 +179,11 @@ TEST_F(TimersTest, AdvancingTellsTheMachineWhenTheNextAlarmIsDue) {
   RaiseEvent(EventBegin, 0);
   TickCount = 10;
   EXPECT_EQ(NextTimerDeadline(), 30u);
-  CallAt(100);   // alarm 3 fires and stops itself
+  CallAt(100);  // alarm 3 fires and stops itself
   EXPECT_EQ(FakeWakeAfter(), 200u);
   TickCount = 250;
   EXPECT_EQ(NextTimerDeadline(), 0u) << "due but not yet served";
-  AdvanceTimers();   // alarm 1 fires and arms alarm 2 from its due time
+  AdvanceTimers();  // alarm 1 fires and arms alarm 2 from its due time
   EXPECT_EQ(FakeWakeAfter(), 450u);
   ModeFlags &= uint16_t(~ModeFkiss);
   EXPECT_EQ(NextTimerDeadline(), MachineNoDeadline);

@@ -51,8 +51,7 @@ TEST_F(BiosTest, ModeSetAcceptsTheThreeWordsAndRefusesOthers) {
     uint16_t word;
     bool accepted;
     int lines;
-  } cases[] = {{0x210C, true, 400}, {0x310C, true, 480}, {0x2108, false, 480},
-               {0x3108, false, 480}, {0x0000, false, 480}};
+  } cases[] = {{0x210C, true, 400}, {0x310C, true, 480}, {0x2108, false, 480}, {0x3108, false, 480}, {0x0000, false, 480}};
   for (const Case& c : cases) {
     Regs r = Crt(uint16_t(0x3000 | (c.word & 0xFF)), c.word);
     bool accepted = r.ax == 0x0500 && r.bh() == 0;
@@ -203,7 +202,7 @@ TEST_F(BiosTest, PaletteRegistersTakeGreenRedBlueInPortOrder) {
     PortOut(0xAC, w[2]);
     PortOut(0xAE, w[3]);
   }
-  const uint8_t (*registers)[3] = VmPaletteRegisters();
+  const uint8_t(*registers)[3] = VmPaletteRegisters();
   EXPECT_EQ(registers[7][0], 0x10);
   EXPECT_EQ(registers[7][1], 0x20);
   EXPECT_EQ(registers[7][2], 0x30);

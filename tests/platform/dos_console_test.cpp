@@ -82,7 +82,8 @@ TEST(DosNames, ResolvedDirectoriesFollowEveryChange) {
 
 TEST(DosFiles, TextModeTurnsCrLfIntoLfAndStopsAtCtrlZ) {
   std::string dir = MakeTempDir();
-  WriteFile(dir + "a.cnf", std::string("one\r\ntwo\nthree\rx\r\n\x1A" "after\r\n"));
+  WriteFile(dir + "a.cnf", std::string("one\r\ntwo\nthree\rx\r\n\x1A"
+                                       "after\r\n"));
   DosFile* f = DosOpen(dir + "A.CNF", DosReadText);
   ASSERT_NE(f, nullptr);
   char line[64];
@@ -137,9 +138,15 @@ TEST(DosFind, WildCardsFollowDosAndComeBackInDirectoryOrder) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.*", "README", true},   {"*.CEL", "body.cel", true}, {"*.cel", "BODY.CEL", true},
-      {"*.CEL", "body.kcf", false}, {"KISS.*", "kiss", true}, {"?ody.cel", "body.cel", true},
-      {"?ody.cel", "bbody.cel", false}, {"*", "x.y.z", true}, {"*.lzh", "a.lzh.txt", false},
+      {"*.*", "README", true},
+      {"*.CEL", "body.cel", true},
+      {"*.cel", "BODY.CEL", true},
+      {"*.CEL", "body.kcf", false},
+      {"KISS.*", "kiss", true},
+      {"?ody.cel", "body.cel", true},
+      {"?ody.cel", "bbody.cel", false},
+      {"*", "x.y.z", true},
+      {"*.lzh", "a.lzh.txt", false},
       {"b*y.*", "BODY.CEL", true},
   };
   for (const auto& c : cases) EXPECT_EQ(DosMatchName(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
@@ -212,7 +219,7 @@ TEST(Console, JapaneseLiteralsBecomeShiftJisAndBackForTheTerminal) {
   const char* s = Sjis("ドキュメントはありません");
   EXPECT_EQ(std::strlen(s), 24u);
   EXPECT_EQ(static_cast<unsigned char>(s[0]), 0x83);
-  EXPECT_EQ(Sjis("ドキュメントはありません"), Sjis("ドキュメントはありません") );
+  EXPECT_EQ(Sjis("ドキュメントはありません"), Sjis("ドキュメントはありません"));
   EXPECT_EQ(SjisToUtf8(s), "ドキュメントはありません");
   // A byte that is no Shift-JIS character does not stop the conversion.
   EXPECT_EQ(SjisToUtf8(std::string("a\xFF") + "b"), "a?b");

@@ -208,7 +208,10 @@ bool DeviceDeliver(uint32_t ms) {
   }
   return raised;
 }
-void DeviceReset() { devicePort = 0; deviceMs = 0; }
+void DeviceReset() {
+  devicePort = 0;
+  deviceMs = 0;
+}
 const bool deviceAttached =
     VmAttachDevice({DeviceReset, DevicePortIn, DevicePortOut, DeviceDeliver, nullptr});
 

@@ -58,10 +58,29 @@ uint8_t KeyGroup(uint8_t group) {
 
 TEST_F(ScriptTest, BadLineRefusesTheScriptNamingItsLine) {
   const char* badLines[] = {
-      "jump 3",   "wait",        "wait -1",   "wait soon", "move 10",   "move 1 2 3",
-      "move a b", "press middle", "release",  "key",       "key F1",    "key ab",
-      "key CTRL-1", "hold ctrl", "free",      "snap",      "seed x",    "seed -2",
-      "quit now", "wheel",       "wheel left", "drop",      "drop a b",
+      "jump 3",
+      "wait",
+      "wait -1",
+      "wait soon",
+      "move 10",
+      "move 1 2 3",
+      "move a b",
+      "press middle",
+      "release",
+      "key",
+      "key F1",
+      "key ab",
+      "key CTRL-1",
+      "hold ctrl",
+      "free",
+      "snap",
+      "seed x",
+      "seed -2",
+      "quit now",
+      "wheel",
+      "wheel left",
+      "drop",
+      "drop a b",
   };
   for (const char* bad : badLines) {
     SCOPED_TRACE(bad);
@@ -77,8 +96,9 @@ TEST_F(ScriptTest, BadLineRefusesTheScriptNamingItsLine) {
 }
 
 TEST_F(ScriptTest, KeysArriveAsTheProgramsCharacterCodes) {
-  ASSERT_TRUE(Load("key a\nkey ESC\nkey bs\nkey TAB\nkey ENTER\nkey SPACE\nkey UP\nkey DOWN\n"
-                   "key CTRL-A\nkey ctrl-z\nkey #  # the sign itself, then a comment\nkey 7\n"));
+  ASSERT_TRUE(Load(
+      "key a\nkey ESC\nkey bs\nkey TAB\nkey ENTER\nkey SPACE\nkey UP\nkey DOWN\n"
+      "key CTRL-A\nkey ctrl-z\nkey #  # the sign itself, then a comment\nkey 7\n"));
   Turns(12);
   const int expected[] = {'a', 27, 8, 9, 13, 32, 11, 10, 1, 26, '#', '7'};
   for (int code : expected) EXPECT_EQ(ReadKey(), code);
@@ -143,8 +163,9 @@ TEST_F(ScriptTest, MoveCountsFromWhereTheProgramPutItsPointer) {
 }
 
 TEST_F(ScriptTest, ButtonsAndHeldKeysStayUntilReleased) {
-  ASSERT_TRUE(Load("press left\npress right\nrelease left\nhold rollup\nhold shift\n"
-                   "hold rolldown\nfree rollup\nfree shift\n"));
+  ASSERT_TRUE(Load(
+      "press left\npress right\nrelease left\nhold rollup\nhold shift\n"
+      "hold rolldown\nfree rollup\nfree shift\n"));
   ScriptTurn();
   EXPECT_EQ(PortIn(0x7FD9) & 0xA0, 0x20);  // 0 bit = pressed: left only
   ScriptTurn();

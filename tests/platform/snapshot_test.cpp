@@ -52,10 +52,10 @@ bool Exists(const std::string& path) {
 TEST(SnapshotPlaceTest, PicturesFolderFromTheEnvironmentUserDirsOrHome) {
   struct Case {
     const char* what;
-    const char* pictures;   // XDG_PICTURES_DIR; "@" the test's own folder
-    const char* userDirs;   // contents of config/user-dirs.dirs, nullptr for none
-    bool picturesIsAFile;   // home/Pictures is a plain file, so no folder can be made there
-    const char* expected;   // under the test's home; "@" the test's own folder
+    const char* pictures;  // XDG_PICTURES_DIR; "@" the test's own folder
+    const char* userDirs;  // contents of config/user-dirs.dirs, nullptr for none
+    bool picturesIsAFile;  // home/Pictures is a plain file, so no folder can be made there
+    const char* expected;  // under the test's home; "@" the test's own folder
   };
   const Case cases[] = {
       {"the variable", "@", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", false, "@/pupalo/"},
@@ -73,7 +73,7 @@ TEST(SnapshotPlaceTest, PicturesFolderFromTheEnvironmentUserDirsOrHome) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string home = MakeTempDir();       // ends in "/"
+    const std::string home = MakeTempDir();  // ends in "/"
     const std::string own = MakeTempDir() + "place";
     auto resolve = [&](std::string text) {
       for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, own);

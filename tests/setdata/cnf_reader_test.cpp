@@ -139,16 +139,17 @@ TEST_F(CnfReaderTest, SetBlockErrors) {
 
 TEST_F(CnfReaderTest, OtherLineKinds) {
   std::string longComment = ";" + std::string(300, 'x') + "\n";
-  ASSERT_EQ(Load(longComment +              // line 1, read whole
-                 "   \t\n"                   // 2: blanks only
-                 " text\n"                   // 3
-                 "=ignored\n"                // 4
-                 "?\n"                       // 5
-                 "[\n"                       // 6
-                 "( 700 x 500 )\n"),         // 7
+  ASSERT_EQ(Load(longComment +        // line 1, read whole
+                 "   \t\n"            // 2: blanks only
+                 " text\n"            // 3
+                 "=ignored\n"         // 4
+                 "?\n"                // 5
+                 "[\n"                // 6
+                 "( 700 x 500 )\n"),  // 7
             0);
-  EXPECT_EQ(Err(), "kiss.cnf(3): \aSyntax error\n"
-                   "kiss.cnf(5): \aSyntax error\n");
+  EXPECT_EQ(Err(),
+            "kiss.cnf(3): \aSyntax error\n"
+            "kiss.cnf(5): \aSyntax error\n");
   EXPECT_EQ(BorderColour, 0);
   EXPECT_EQ(SetWidth, 700);
   EXPECT_EQ(SetHeight, 500);
@@ -162,16 +163,16 @@ TEST_F(CnfReaderTest, OtherLineKinds) {
 TEST_F(CnfReaderTest, RealWorldQuirks) {
   Write("pal2.kcf", OldPalette());
   std::string cnf =
-      "; \x83\x5a\x83\x8b\x82\xcc\x90\xe0\x96\xbe\r\n"   // Shift-JIS comment, CRLF
-      "(640,400)\n"                                      // LF
-      "%pal.kcf\t\tcolours of the doll\r\n"              // text after the name, no ";"
+      "; \x83\x5a\x83\x8b\x82\xcc\x90\xe0\x96\xbe\r\n"  // Shift-JIS comment, CRLF
+      "(640,400)\n"                                     // LF
+      "%pal.kcf\t\tcolours of the doll\r\n"             // text after the name, no ";"
       "%pal2.kcf;second\n"
-      "#59.\ta.cel\t*1\t:0 1\r\n"                        // empty fix value, tabs
+      "#59.\ta.cel\t*1\t:0 1\r\n"  // empty fix value, tabs
       "#2.32767 b.cel ;\x83\x4a\x83\x5e\n"
       "[\r\n"
       "$0 *\n"
       "$0 * * 4,5\r\n"
-      "\x1a";                                            // Ctrl-Z ends the file
+      "\x1a";  // Ctrl-Z ends the file
   ASSERT_EQ(Load(cnf), 0);
   EXPECT_EQ(Err(), "");
   EXPECT_EQ(Object(59).fix, 0);
@@ -239,7 +240,9 @@ TEST_F(CnfReaderTest, FilesThatCannotBeRead) {
   for (int i = 0; i < 20000; ++i) {
     seed = seed * 1103515245u + 12345u;
     uint8_t b = uint8_t(seed >> 16);
-    noise.push_back(i % 97 == 0 ? '#' : i % 89 == 0 ? '$' : i % 83 == 0 ? '\n' : b);
+    noise.push_back(i % 97 == 0 ? '#' : i % 89 == 0 ? '$'
+                                    : i % 83 == 0   ? '\n'
+                                                    : b);
   }
   for (int reset = 0; reset < 2; ++reset) {
     FreeSetTables();
@@ -370,7 +373,7 @@ TEST_F(CnfReaderTest, CelLineTagsFixValuesAndBorderTriples) {
   struct Case {
     const char* line;
     int transparency, ghost, sets, cnfSets, xOffset, yOffset, fix;
-    const char* text;   // the comment text proper
+    const char* text;  // the comment text proper
   } cases[] = {
       {"#0 a.cel *0 : 0 ;%t128", 128, 0, 0x001, 0x001, 0, 0, 0, ""},
       {"#0 a.cel ;%t192 %g", 192, 1, 0x3FF, 0x3FF, 0, 0, 0, ""},

@@ -21,11 +21,11 @@ TEST(CnfScan, ReadNumber) {
       {"+7", 7, 2, ""},
       {"", 0, 0, ""},
       {"x", 0, 0, "x"},
-      {"70000", 4464, 5, ""},       // low 16 bits
+      {"70000", 4464, 5, ""},  // low 16 bits
       {"32768", -32768, 5, ""},
-      {"--5", 0, 3, ""},            // a sign, then no digit
-      {"5-3 ", 5, 3, " "},          // the whole run is passed over
-      {"12;comment", 12, 2, ""},    // a ";" right after the run ends the line
+      {"--5", 0, 3, ""},          // a sign, then no digit
+      {"5-3 ", 5, 3, " "},        // the whole run is passed over
+      {"12;comment", 12, 2, ""},  // a ";" right after the run ends the line
       {std::string(120, '9') + " 1", -1, 120, " 1"},
   };
   for (const Case& c : cases) {
@@ -49,8 +49,8 @@ TEST(CnfScan, ReadToken) {
       {"BODY.CEL *1", "BODY.CEL", 8},
       {"body.cel\t:0", "body.cel", 8},
       {"a.cel;note", "a.cel", 5},
-      {"\xb1\xb2.cel x", "\xb1\xb2.cel", 6},   // half-width katakana belong to names
-      {"ab\x82\xa0", "ab", 2},                  // a Shift-JIS lead byte does not
+      {"\xb1\xb2.cel x", "\xb1\xb2.cel", 6},  // half-width katakana belong to names
+      {"ab\x82\xa0", "ab", 2},                // a Shift-JIS lead byte does not
       {" x", "", 0},
   };
   for (const Case& c : cases) {

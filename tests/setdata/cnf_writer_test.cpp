@@ -75,7 +75,10 @@ TEST_F(CnfWriterTest, WritesNewBlocksAndKeepsTheRestAndThePreviousFile) {
 }
 
 TEST_F(CnfWriterTest, SecondNameFollowsTheExtension) {
-  struct Case { const char* cnf; const char* second; };
+  struct Case {
+    const char* cnf;
+    const char* second;
+  };
   const Case cases[] = {
       {"NAME.BAK", "NAME.CNF"},
       {"name.bak", "name.cnf"},

@@ -35,7 +35,7 @@ TEST_F(HostileSetTest, CelsCutShortAtEveryHeaderField) {
     const size_t header = whole == &kiss ? 32 : 4;
     for (size_t cut = 0; cut <= header + 3; ++cut) {
       Write("cut.cel", Bytes(whole->begin(), whole->begin() + cut));
-      const bool refused = whole == &kiss && cut == 4;   // "KiSS" and no mark
+      const bool refused = whole == &kiss && cut == 4;  // "KiSS" and no mark
       SCOPED_TRACE((whole == &kiss ? "header cel cut at " : "old cel cut at ") + std::to_string(cut));
       EXPECT_EQ(Run("%pal.kcf\n#0 a.cel\n#1 cut.cel\n$0 0,0 10,10\n"), refused ? 1 : 0);
       std::string err = Err();
@@ -114,7 +114,7 @@ TEST_F(HostileSetTest, AHundredThousandLines) {
 
   std::string comments = "%pal.kcf\n#0 a.cel\n#1 a.cel\n";
   for (int i = 0; i < 30000; ++i) comments += "; a comment line\n";
-  comments += "what is this\n";          // line 30004
+  comments += "what is this\n";  // line 30004
   for (int i = 0; i < 69995; ++i) comments += i % 2 ? "\n" : "    \t\n";
   comments += "$0 1,2 3,4\n";
   EXPECT_EQ(Run(comments), 0);
@@ -152,7 +152,7 @@ TEST_F(HostileSetTest, OverlongAndBinaryLines) {
     const char* what;
     std::string cnf;
     int status;
-    std::string message;   // the first complaint
+    std::string message;  // the first complaint
   } cases[] = {
       // Read whole up to 4095 characters, the rest passed over.
       {"a cel name of 5000 characters", "#0 " + longName + ".cel\n#1 a.cel\n", 0,
@@ -163,7 +163,8 @@ TEST_F(HostileSetTest, OverlongAndBinaryLines) {
          std::string s;
          for (int i = 0; i < 20000; ++i) s += " 1,1";
          return s + "\n";
-       }(), 0, "kiss.cnf(2): Line too long\n"},
+       }(),
+       0, "kiss.cnf(2): Line too long\n"},
       {"NUL bytes and high bytes", std::string(binary, sizeof binary - 1), 0, ""},
       {"a play area of one number", "(640\n#0 a.cel\n", 1, "kiss.cnf(1): Bad format\n"},
   };
@@ -188,7 +189,7 @@ TEST_F(HostileSetTest, TrueColourCelsAndPalettesPastTheirLimits) {
     Bytes bytes;
     int status;
     std::string err;
-    int depth;   // of the screen the set is shown on
+    int depth;  // of the screen the set is shown on
   } cases[] = {
       {"a 32-bit cel of 65535 x 65535", "huge.cel", KissCel(32, 65535, 65535, 0, 0, Bytes(64, 0xFF)), 1,
        "kiss.cnf(3): " + widened + "\nkiss.cnf(3): " + widened + "\nEMS not enough\n\a\n", 0},

@@ -145,7 +145,10 @@ TEST_F(HostileSaveTest, ACnfThatIsALinkIsSavedIntoItsTarget) {
 // A CNF the user may not write is not saved, and a saved one keeps its
 // permissions (the backup gets them too).
 TEST_F(HostileSaveTest, PermissionsOfTheCnfAreKept) {
-  const struct { int mode; bool saved; } cases[] = {{0444, false}, {0640, true}, {0600, true}};
+  const struct {
+    int mode;
+    bool saved;
+  } cases[] = {{0444, false}, {0640, true}, {0600, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     dir_ = MakeTempDir();

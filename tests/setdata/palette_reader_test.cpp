@@ -85,8 +85,9 @@ TEST_F(PaletteReaderTest, Refusals) {
   // 257 colours in 11 groups: colours from 256 on and groups from 10 on are
   // passed over, and the file is still read.
   EXPECT_EQ(Read("vast.kcf"), 0);
-  EXPECT_EQ(Err(), "kiss.cnf(0): Too many colors in palette file\n"
-                   "kiss.cnf(0): Palette file has 11 groups; only 10 are used\n");
+  EXPECT_EQ(Err(),
+            "kiss.cnf(0): Too many colors in palette file\n"
+            "kiss.cnf(0): Palette file has 11 groups; only 10 are used\n");
   EXPECT_EQ(ColourCount, 256);
   EXPECT_EQ(PaletteFileTable[0].colourCount, 256);
   EXPECT_EQ(PaletteFileTable[0].groupCount, 10);
@@ -115,7 +116,8 @@ TEST_F(PaletteReaderTest, OverflowKeepsEveryFilesColours) {
   EXPECT_EQ(ColourCount, 31);
   EXPECT_EQ(PaletteOverflow, 1);
   EXPECT_EQ((std::vector<int>{PaletteBase[0], PaletteBase[1], PaletteBase[2], PaletteBase[3]}),
-            (std::vector<int>{1, 16, 0, 0})) << "small.kcf would fit, but follows the overflow";
+            (std::vector<int>{1, 16, 0, 0}))
+      << "small.kcf would fit, but follows the overflow";
   EXPECT_EQ((std::vector<int>{PaletteFileTable[1].merged, PaletteFileTable[2].merged}),
             (std::vector<int>{1, 0}));
   auto kcf = [](int k, int g, int v) {

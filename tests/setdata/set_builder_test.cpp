@@ -11,7 +11,7 @@ namespace {
 struct Loaded {
   std::vector<CelRecord> cels;
   std::vector<ObjectRecord> objects;
-  std::vector<Bytes> pixels;   // each cel's bytes from the store
+  std::vector<Bytes> pixels;  // each cel's bytes from the store
   std::vector<uint16_t> index;
 };
 

@@ -52,7 +52,8 @@ class CommandTest : public ::testing::Test {
   void WriteScript(const std::string& name, const std::string& tail) {
     WriteFile(dir + name, "#!/bin/sh\n{ printf '%s' \"" + name +
                               " $(pwd)\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } "
-                              ">> '" + log + "'\n" + tail);
+                              ">> '" +
+                              log + "'\n" + tail);
     chmod((dir + name).c_str(), 0755);
   }
 
@@ -121,12 +122,12 @@ TEST_F(CommandTest, StatusTellsWhatHappened) {
       {"rec", 0},
       {"fails", 3},
       {"nowhere-to-be-found x", 2},
-      {"data", -1},                                 // there, but cannot be started
-      {" rec", 2},                                  // the program name is empty
-      {"rec " + std::string(251, 'a'), 0},          // 255 characters fit
-      {"rec " + std::string(252, 'a'), -1},         // 256 do not
-      {longName, -1},                               // directory + program past 127
-      {"long.bat " + std::string(124, 'b'), -1},    // too long for the interpreter
+      {"data", -1},                               // there, but cannot be started
+      {" rec", 2},                                // the program name is empty
+      {"rec " + std::string(251, 'a'), 0},        // 255 characters fit
+      {"rec " + std::string(252, 'a'), -1},       // 256 do not
+      {longName, -1},                             // directory + program past 127
+      {"long.bat " + std::string(124, 'b'), -1},  // too long for the interpreter
   };
   for (const auto& c : cases)
     EXPECT_EQ(RunCommand(dir, c.line, KeepScreen, ChangeToDirectory, NoErrorBox), c.status)
@@ -252,9 +253,12 @@ TEST_F(ActionTest, WithoutASoundPlayerNothingRunsAndTheLineIsPrinted) {
 // stands. The script picks the item; a second question would find no
 // script left and end with the machine's quit request.
 TEST_F(ActionTest, ShellActionRunsOnlyWhenAllowedAndAsksOnce) {
-  const struct { int itemY; std::string log; } answers[] = {
-      {198 + 2 + 16 + 4, "rec " + Cwd() + " [hi]\nrec " + Cwd() + " [hi]\n"},   // " Run  "
-      {198 + 2 + 32 + 4, ""},                                                 // " Skip "
+  const struct {
+    int itemY;
+    std::string log;
+  } answers[] = {
+      {198 + 2 + 16 + 4, "rec " + Cwd() + " [hi]\nrec " + Cwd() + " [hi]\n"},  // " Run  "
+      {198 + 2 + 32 + 4, ""},                                                  // " Skip "
   };
   for (const auto& a : answers) {
     MouseStop();

@@ -23,10 +23,21 @@ TEST_F(DeviceTest, IdentificationPortDecidesTheDevice) {
     int id;
     uint8_t device;
   } cases[] = {
-      {"86", 0x20, 1},  {"86", 0x3F, 1},  {"86", 0x40, 1},  {"86", 0x5A, 1},
-      {"wss", 0x60, 2}, {"wss", 0x7C, 2}, {"wss", 0x8F, 2}, {"86", 0x00, 0},
-      {"86", 0x1F, 0},  {"86", 0x60, 0},  {"86", 0x90, 0},  {"wss", 0x40, 0},
-      {"wss", 0x9F, 0}, {"wss", 0xF0, 0}, {"none", -1, 0},
+      {"86", 0x20, 1},
+      {"86", 0x3F, 1},
+      {"86", 0x40, 1},
+      {"86", 0x5A, 1},
+      {"wss", 0x60, 2},
+      {"wss", 0x7C, 2},
+      {"wss", 0x8F, 2},
+      {"86", 0x00, 0},
+      {"86", 0x1F, 0},
+      {"86", 0x60, 0},
+      {"86", 0x90, 0},
+      {"wss", 0x40, 0},
+      {"wss", 0x9F, 0},
+      {"wss", 0xF0, 0},
+      {"none", -1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.card << " " << c.id);

@@ -32,8 +32,10 @@ std::string RunViewer(const DiskCase& c, const std::string& dir, const std::vect
   WriteFile(dir + "doll.kcf", ReadFile(demo + "doll.kcf"));
   WriteFile(dir + "body.cel", ReadFile(demo + "body.cel"));
   std::string event = c.atEnd ? "end" : "initialize";
-  WriteFile(dir + "set.cnf", "%doll.kcf\n(544,352)\n#0 body.cel *0 :0\n$0 100,10\n"
-                             ";@EventHandler\n;@" + event + "() sound(\"tone.wav\")\n");
+  WriteFile(dir + "set.cnf",
+            "%doll.kcf\n(544,352)\n#0 body.cel *0 :0\n$0 100,10\n"
+            ";@EventHandler\n;@" +
+                event + "() sound(\"tone.wav\")\n");
   WriteFile(dir + "run.script", c.atEnd ? "wait 100\nkey ESC\nwait 3000\nquit\n" : "wait 1500\nquit\n");
   std::string command = "cd '" + dir + "' && env -i PATH=/usr/bin:/bin HOME='" + dir +
                         "' XDG_CONFIG_HOME='" + dir + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk" +

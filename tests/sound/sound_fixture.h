@@ -12,10 +12,10 @@ struct WavParts {
   uint16_t channels = 1;
   uint32_t rate = 22050;
   uint16_t bits = 8;
-  uint32_t fmtSize = 16;           // as written in the file
-  uint32_t fmtExtra = 0;           // bytes that really follow the 16 fields
-  std::string between;             // raw chunks between fmt and data ("fact", "LIST" ...)
-  int64_t dataSize = -1;           // as written; -1: the data's own size
+  uint32_t fmtSize = 16;  // as written in the file
+  uint32_t fmtExtra = 0;  // bytes that really follow the 16 fields
+  std::string between;    // raw chunks between fmt and data ("fact", "LIST" ...)
+  int64_t dataSize = -1;  // as written; -1: the data's own size
   std::vector<uint8_t> data;
 };
 std::vector<uint8_t> BuildWav(const WavParts& parts);

@@ -30,9 +30,18 @@ TEST(WavNameTest, EndsInWavInAnyCase) {
     const char* name;
     bool wav;
   } cases[] = {
-      {"chime.wav", true}, {"CHIME.WAV", true}, {"a.WaV", true}, {".wav", true},
-      {"dir\\x.Wav", true}, {"wav", false},    {"x.wave", false}, {"x.wa", false},
-      {"xwav", false},     {"", false},        {"x.mid", false}, {"x.wav ", false},
+      {"chime.wav", true},
+      {"CHIME.WAV", true},
+      {"a.WaV", true},
+      {".wav", true},
+      {"dir\\x.Wav", true},
+      {"wav", false},
+      {"x.wave", false},
+      {"x.wa", false},
+      {"xwav", false},
+      {"", false},
+      {"x.mid", false},
+      {"x.wav ", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsWavName(c.name), c.wav) << c.name;
 }

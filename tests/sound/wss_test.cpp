@@ -21,8 +21,16 @@ TEST_F(WssTest, RatesTakeTheFirstCodecRateBelowThem) {
   struct Case {
     uint32_t rate, played;
   } cases[] = {
-      {8270, 9600},   {46051, 48000}, {46050, 44100}, {44100, 44100}, {22050, 22050},
-      {11025, 11025}, {7311, 8000},   {7310, 6615},   {6065, 5512},   {1000, 5512},
+      {8270, 9600},
+      {46051, 48000},
+      {46050, 44100},
+      {44100, 44100},
+      {22050, 22050},
+      {11025, 11025},
+      {7311, 8000},
+      {7310, 6615},
+      {6065, 5512},
+      {1000, 5512},
   };
   ASSERT_EQ(Init("wss"), 0);
   for (const Case& c : cases) {
@@ -40,8 +48,13 @@ TEST_F(WssTest, DmaChannelFromTheOptionOrTheConfiguration) {
   struct Case {
     uint8_t setting, config, channel;
   } cases[] = {
-      {255, 0x22, 1}, {3, 0x22, 3}, {0, 0x23, 0}, {255, 0x21, 0},
-      {255, 0x23, 3}, {2, 0x23, 3}, {255, 0x20, 1},
+      {255, 0x22, 1},
+      {3, 0x22, 3},
+      {0, 0x23, 0},
+      {255, 0x21, 0},
+      {255, 0x23, 3},
+      {2, 0x23, 3},
+      {255, 0x20, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "WSS=" << int(c.setting) << " config " << int(c.config));
@@ -66,8 +79,14 @@ TEST_F(WssTest, InterruptFromTheConfigurationOrPort881E) {
   struct Case {
     uint8_t config, setting881E, vector;  // vector 0: the card counts as absent
   } cases[] = {
-      {0x22, 0x00, 0x14}, {0x0A, 0x18, 0x0B}, {0x12, 0x18, 0x0E}, {0x1A, 0x00, 0x12},
-      {0x02, 0x00, 0x0B}, {0x02, 0x08, 0x0E}, {0x3A, 0x10, 0x12}, {0x02, 0x18, 0x00},
+      {0x22, 0x00, 0x14},
+      {0x0A, 0x18, 0x0B},
+      {0x12, 0x18, 0x0E},
+      {0x1A, 0x00, 0x12},
+      {0x02, 0x00, 0x0B},
+      {0x02, 0x08, 0x0E},
+      {0x3A, 0x10, 0x12},
+      {0x02, 0x18, 0x00},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "config " << int(c.config) << " 881E " << int(c.setting881E));

@@ -13,7 +13,9 @@
 
 namespace {
 
-enum Kind { Lzh0, Lzh2, Zip };
+enum Kind { Lzh0,
+            Lzh2,
+            Zip };
 
 void WriteArchive(const std::string& path, Kind kind, const std::vector<ArchiveMember>& members) {
   WriteFile(path, kind == Zip ? MakeZip(members) : MakeLzh(members, kind == Lzh0 ? 0 : 2));
@@ -39,9 +41,16 @@ class ArchiveTest : public StartupTest {
 };
 
 TEST_F(ArchiveTest, EachFormatUnpacksThroughEachArchiverThatReadsIt) {
-  const struct { Kind kind; const char* file; const char* option; const char* program; } cases[] = {
-      {Lzh0, "doll.lzh", "/a0", "7z"},  {Lzh2, "DOLL.LZH", "/a0", "7z"},
-      {Zip, "doll.Zip", "/a0", "7z"},   {Lzh0, "doll.lzh", "/a1", "lhasa"},
+  const struct {
+    Kind kind;
+    const char* file;
+    const char* option;
+    const char* program;
+  } cases[] = {
+      {Lzh0, "doll.lzh", "/a0", "7z"},
+      {Lzh2, "DOLL.LZH", "/a0", "7z"},
+      {Zip, "doll.Zip", "/a0", "7z"},
+      {Lzh0, "doll.lzh", "/a1", "lhasa"},
       {Lzh2, "doll.lzh", "/a1", "lhasa"},
   };
   for (const auto& c : cases) {
@@ -99,9 +108,12 @@ TEST_F(ArchiveTest, ShellCharactersInNamesAreOnlyNames) {
 TEST_F(ArchiveTest, MembersWithPathsLandFlatInsideTheWorkDirectory) {
   const std::vector<ArchiveMember> members = {
       {"../up.cnf", "up"}, {"/abs.cel", "abs"}, {"a/../../deep.cel", "deep"}, {"sub/x.cel", "x"}};
-  const struct { Kind kind; const char* option; const char* program; } cases[] = {
-      {Lzh0, "/a0", "7z"}, {Lzh2, "/a0", "7z"}, {Zip, "/a0", "7z"},
-      {Lzh0, "/a1", "lhasa"}, {Lzh2, "/a1", "lhasa"}};
+  const struct {
+    Kind kind;
+    const char* option;
+    const char* program;
+  } cases[] = {
+      {Lzh0, "/a0", "7z"}, {Lzh2, "/a0", "7z"}, {Zip, "/a0", "7z"}, {Lzh0, "/a1", "lhasa"}, {Lzh2, "/a1", "lhasa"}};
   for (const auto& c : cases) {
     if (!HaveProgram(c.program)) continue;
     ResetAll();
@@ -163,7 +175,8 @@ TEST_F(StartupTest, AFailingArchiversLastLinesComeWithTheMessage) {
   const std::string message = ConsoleCaptured(StdErr);
   EXPECT_EQ(ReadFile(out), "") << "the archiver's own words reached the terminal";
   EXPECT_NE(message.find("7z could not unpack " + src + "doll.lzh (status 2):\nsaid 3\n"),
-            std::string::npos) << message;
+            std::string::npos)
+      << message;
   EXPECT_NE(message.find("said 8\n"), std::string::npos) << message;
   EXPECT_EQ(message.find("said 2"), std::string::npos) << message;
   RemoveTree(WorkDirectory);

@@ -6,9 +6,9 @@
 #include <vector>
 
 struct ArchiveMember {
-  std::string name;     // may hold "/" (and "..") to test where members land
-  std::string data;     // for a link, its target
-  bool symlink = false; // ZIP only: a member that unpacks as a symbolic link
+  std::string name;      // may hold "/" (and "..") to test where members land
+  std::string data;      // for a link, its target
+  bool symlink = false;  // ZIP only: a member that unpacks as a symbolic link
   // LZH only: stored with the directory method "-lhd-" although it carries
   // data; `sizeField` (when not 0) is written as both size fields instead
   // of the data's true size.

@@ -65,11 +65,12 @@ TEST_F(HostileArchiveTest, ALinkIsNeverWrittenThrough) {
 TEST_F(HostileArchiveTest, DosPathsInMemberNamesStayInside) {
   std::vector<uint8_t> outsideArchive = MakeLzh({{"outside.cel", "from outside"}}, 0);
   const std::vector<ArchiveMember> members = {
-      {"..\\..\\up.cel", "up"},     {"..\\..\\nest.lzh", "not an archive"},
-      {"..\\..\\link.cel", "link"}, {"C:\\abs.cel", "abs"},
-      {"\\root.cel", "root"},       {"KISS\\BODY.CEL", "body"},
-      {"kiss.cnf", "#\n"}};
-  const struct { int level; const char* option; const char* program; } cases[] = {
+      {"..\\..\\up.cel", "up"}, {"..\\..\\nest.lzh", "not an archive"}, {"..\\..\\link.cel", "link"}, {"C:\\abs.cel", "abs"}, {"\\root.cel", "root"}, {"KISS\\BODY.CEL", "body"}, {"kiss.cnf", "#\n"}};
+  const struct {
+    int level;
+    const char* option;
+    const char* program;
+  } cases[] = {
       {-1, "/a0", "7z"}, {0, "/a0", "7z"}, {2, "/a0", "7z"}, {0, "/a1", "lhasa"}, {2, "/a1", "lhasa"}};
   for (const auto& c : cases) {
     if (!HaveProgram(c.program)) continue;
@@ -121,7 +122,12 @@ TEST_F(HostileArchiveTest, TenThousandMembers) {
     std::snprintf(name, sizeof name, "m%05d.cel", i);
     members.push_back({name, std::string(4, char(i))});
   }
-  const struct { const char* file; const char* option; const char* program; int level; } cases[] = {
+  const struct {
+    const char* file;
+    const char* option;
+    const char* program;
+    int level;
+  } cases[] = {
       {"many.zip", "/a0", "7z", -1}, {"many.lzh", "/a0", "7z", 2}, {"many.lzh", "/a1", "lhasa", 0}};
   for (const auto& c : cases) {
     if (!HaveProgram(c.program)) continue;
@@ -193,7 +199,10 @@ TEST_F(HostileArchiveTest, WorkDirectoriesLeftBehindAreTakenOver) {
 // count, and an archiver is stopped once the work directory holds more than
 // a size. What was unpacked is used, and the user is told.
 TEST_F(HostileArchiveTest, BudgetsBoundUnpacking) {
-  const struct { const char* option; int inner, unpacked; } nests[] = {{"", 258, 256}, {"/nest=3", 5, 3}};
+  const struct {
+    const char* option;
+    int inner, unpacked;
+  } nests[] = {{"", 258, 256}, {"/nest=3", 5, 3}};
   for (const auto& c : nests) {
     SCOPED_TRACE(c.option);
     ResetAll();
@@ -259,7 +268,7 @@ TEST_F(HostileArchiveTest, DirectoryMembersCarryingData) {
     escape.directoryMethod = true;
     ArchiveMember claims{"big.kcf", "only this"};
     claims.directoryMethod = true;
-    claims.sizeField = 0x7FFFFFF0;   // far more than the archive holds
+    claims.sizeField = 0x7FFFFFF0;  // far more than the archive holds
     ResetAll();
     ConsoleCapture(true);
     SetEnv("TMP", NewDir());

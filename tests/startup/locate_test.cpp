@@ -13,25 +13,25 @@ using LocateTest = StartupTest;
 
 struct LocateCase {
   std::vector<std::string> files;
-  std::string named;      // CnfName before LocateCnf
-  std::string expected;   // name + extension after it
+  std::string named;     // CnfName before LocateCnf
+  std::string expected;  // name + extension after it
 };
 
 TEST_F(LocateTest, LocateCnfFindsTheSetsCnf) {
   const LocateCase cases[] = {
       {{"a.cnf", "kiss.cnf"}, "", "kiss.cnf"},
       {{"KISS.CNF", "a.cnf"}, "", "kiss.cnf"},
-      {{"b.cnf", "A.cnf"}, "", "A.cnf"},              // first in directory order
+      {{"b.cnf", "A.cnf"}, "", "A.cnf"},  // first in directory order
       {{"readme.txt"}, "", ""},
       {{}, "", ""},
-      {{"a.cnf", "kiss.cnf"}, "*.cnf", "a.cnf"},      // kiss.cnf not preferred
+      {{"a.cnf", "kiss.cnf"}, "*.cnf", "a.cnf"},  // kiss.cnf not preferred
       {{"b.cnf", "a.cnf"}, "*.*", "a.cnf"},
       {{"DOLL.CNF"}, "DOLL", "DOLL.cnf"},
       {{"a.cnf", "kiss.cnf"}, ".cnf", "kiss.cnf"},
       {{"b.cnf", "a.cnf"}, ".cnf", "a.cnf"},
-      {{"x.txt"}, ".cnf", ".cnf"},                    // nothing found: the name stays empty
+      {{"x.txt"}, ".cnf", ".cnf"},  // nothing found: the name stays empty
       {{"Doll2.CNF", "doll1.cnf"}, "d*", "doll1.cnf"},
-      {{"x.cnf"}, "zz?.cnf", "zz?.cnf"},              // no match: stays as given
+      {{"x.cnf"}, "zz?.cnf", "zz?.cnf"},  // no match: stays as given
       {{"kiss.cnf"}, "other.cnf", "other.cnf"},
       {{"a very.long set-name.cnf"}, "", "a very.long set-name.cnf"},
   };
@@ -53,11 +53,14 @@ TEST_F(LocateTest, FileArgumentsGiveTheSetDirectoryAndCnf) {
   std::string other = NewDir();
   WriteFile(other + "x.cnf", std::string("#\n"));
 
-  const struct { std::vector<std::string> args; std::string directory, cnf; } cases[] = {
-      {{dir}, dir, "kiss.cnf"},                                   // a directory names the set
+  const struct {
+    std::vector<std::string> args;
+    std::string directory, cnf;
+  } cases[] = {
+      {{dir}, dir, "kiss.cnf"},  // a directory names the set
       {{dir.substr(0, dir.size() - 1)}, dir, "kiss.cnf"},
       {{dir + "Other.CNF"}, dir, "Other.CNF"},
-      {{dir + "Other.CNF", other + "x.cnf"}, dir, "x.cnf"},        // the first directory stays
+      {{dir + "Other.CNF", other + "x.cnf"}, dir, "x.cnf"},  // the first directory stays
   };
   for (const auto& c : cases) {
     ResetAll();
@@ -126,9 +129,9 @@ TEST_F(WorkDirectoryTest, PrefixComesFromOptionWThenTmpTempTmpdir) {
     std::string expected;
   } cases[] = {
       {"a", "b", "c", "", a},
-      {"", "b", "c", "", b},    // an empty variable counts as unset
+      {"", "b", "c", "", b},  // an empty variable counts as unset
       {nullptr, nullptr, "c", "", c},
-      {"a", nullptr, nullptr, "/w" + w, w},                                   // ends in "/"
+      {"a", nullptr, nullptr, "/w" + w, w},  // ends in "/"
       {"a", nullptr, nullptr, "/w" + w.substr(0, w.size() - 1), w},
   };
   auto pick = [&](const char* v) -> std::optional<std::string> {
@@ -175,7 +178,11 @@ TEST_F(WorkDirectoryTest, ACnfNamedByAPathThatExistsIsReadFromThere) {
   WriteFile(other + "x.cnf", std::string("#\n"));
   const std::string start = DosCurrentDirectory();
   ASSERT_EQ(DosChangeDirectory(here), 0);
-  const struct { std::vector<std::string> args; bool archive; std::string directory, path; } cases[] = {
+  const struct {
+    std::vector<std::string> args;
+    bool archive;
+    std::string directory, path;
+  } cases[] = {
       {{"./kiss.cnf", "@A"}, true, "", "./kiss.cnf"},
       {{"@A", here + "kiss.cnf"}, true, "", here + "kiss.cnf"},
       {{"kiss.cnf", "@A"}, true, "", "@W/kiss.cnf"},               // no path: inside the archive
@@ -202,7 +209,11 @@ TEST_F(WorkDirectoryTest, ACnfNamedByAPathThatExistsIsReadFromThere) {
 TEST_F(WorkDirectoryTest, ArchiverCommandLines) {
   SetEnv("TMP", NewDir());
   WorkDirectory = "/t/ZAROVE$0";
-  const struct { uint8_t row; const char* options; std::string line; } cases[] = {
+  const struct {
+    uint8_t row;
+    const char* options;
+    std::string line;
+  } cases[] = {
       {0, "", "7z e -y '-o/t/ZAROVE$0' '-bd' 'doll.lzh'"},
       {1, "", "lhasa 'eqfiw=/t/ZAROVE$0' 'doll.lzh'"},
       {2, "", "lha 'eqfiw=/t/ZAROVE$0' 'doll.lzh'"},

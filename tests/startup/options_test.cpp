@@ -18,17 +18,17 @@ TEST_F(OptionsTest, OptionsSetModeFlagsAndDisplayMode) {
       {{"/m=2"}, 0x0408, 2},
       {{"/m2"}, 0x0408, 2},
       {{"/M=2"}, 0x0408, 2},
-      {{"/ms"}, 0x0408, -1},          // MS is its own row, not M
-      {{"/mx"}, 0x0408, -1},          // unreadable number: unchanged
+      {{"/ms"}, 0x0408, -1},  // MS is its own row, not M
+      {{"/mx"}, 0x0408, -1},  // unreadable number: unchanged
       {{"/m=1", "/m=junk"}, 0x0408, 1},
       {{"/r2"}, 0x0418, -1},
-      {{"/r2", "/r0"}, 0x0410, -1},   // R0 clears only the comment bit
+      {{"/r2", "/r0"}, 0x0410, -1},  // R0 clears only the comment bit
       {{"/r0"}, 0x0400, -1},
       {{"/r0", "/r1"}, 0x0408, -1},
       {{"/r0", "/rx"}, 0x0400, -1},
       {{"/wav=0"}, 0x0008, -1},
       {{"/wav=0", "/WAV=3"}, 0x0408, -1},
-      {{"/se"}, 0x0C08, -1},          // SE, not S
+      {{"/se"}, 0x0C08, -1},  // SE, not S
       {{"/s"}, 0x0488, -1},
       {{"-f"}, 0x0608, -1},
       {{"/F"}, 0x0608, -1},
@@ -69,7 +69,10 @@ TEST_F(OptionsTest, ValuesKeepTheirCaseAndAreCutToTheirLimits) {
 }
 
 TEST_F(OptionsTest, ArchiverChoiceOutsideTheTableMeansSearch) {
-  const struct { const char* text; uint8_t index; } cases[] = {
+  const struct {
+    const char* text;
+    uint8_t index;
+  } cases[] = {
       {"a0", 0}, {"a2", 2}, {"a7", 255}, {"a-1", 255}, {"a258", 255}, {"ax", 255}};
   for (const auto& c : cases) {
     ResetAll();
@@ -177,7 +180,11 @@ TEST_F(OptionsTest, AnAbsolutePathThatIsNotThereIsAPathWhenItNamesASetsFile) {
   SetEnv("TMP", tmp);
   const std::string missing = NewDir() + "nope/";
   ASSERT_EQ(missing.rfind("/tmp/", 0), 0u) << "the directory must begin with /t";
-  const struct { std::string argument; bool goesOn; std::string directory, cnf, err; } cases[] = {
+  const struct {
+    std::string argument;
+    bool goesOn;
+    std::string directory, cnf, err;
+  } cases[] = {
       {missing + "NOPE.CNF", true, missing, "NOPE.CNF", ""},
       {missing + "nope.cnf", true, missing, "nope.cnf", ""},
       {"/home/nobody-pupalo/sets/NOPE.CNF", true, "/home/nobody-pupalo/sets/", "NOPE.CNF", ""},
@@ -204,7 +211,11 @@ TEST_F(OptionsTest, AnAbsolutePathThatIsNotThereIsAPathWhenItNamesASetsFile) {
 }
 
 TEST_F(OptionsTest, OptionsWhoseValueIsAPathStayOptions) {
-  const struct { std::string argument; const std::string* setting; std::string value; } cases[] = {
+  const struct {
+    std::string argument;
+    const std::string* setting;
+    std::string value;
+  } cases[] = {
       {"/w/tmp/work", &WorkDirectory, "/tmp/work"},
       {"/editor=/usr/bin/vim", &EditorCommand, "/usr/bin/vim"},
       {"/pcm=/usr/bin/aplay", &PcmPlayer, "/usr/bin/aplay"},
@@ -223,8 +234,8 @@ TEST_F(OptionsTest, AWordOnTheCommandLineThatIsNoOptionIsNamed) {
       {"/b", "Unknown option: /b\n"},
       {"-zoom", "Unknown option: -zoom\n"},
       {"/nobody-pupalo/dir", "No such file, nor an option: /nobody-pupalo/dir\n"},
-      {"/", ""},   // an empty option text, as before
-      {"/tmp/nobody-pupalo", ""},   // T: still an option
+      {"/", ""},                   // an empty option text, as before
+      {"/tmp/nobody-pupalo", ""},  // T: still an option
   };
   for (const auto& c : cases) {
     ResetAll();

@@ -63,7 +63,9 @@ Child Start(const std::vector<std::string>& args, const std::map<std::string, st
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct rlimit noCore {0, 0};
+    struct rlimit noCore {
+      0, 0
+    };
     setrlimit(RLIMIT_CORE, &noCore);
     if (chdir(dir.c_str()) != 0) _exit(126);
     if (!freopen(child.out.c_str(), "w", stdout)) _exit(126);
@@ -99,8 +101,7 @@ class ProgramTest : public StartupTest {
     StartupTest::SetUp();
     if (access(PUPALO_BINARY, X_OK) != 0) GTEST_SKIP() << "no program at " << PUPALO_BINARY;
     dir_ = NewDir();
-    env_ = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
-            {"XDG_CONFIG_HOME", dir_}, {"PUPALO_SCRIPT", dir_ + "run.script"}};
+    env_ = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"XDG_CONFIG_HOME", dir_}, {"PUPALO_SCRIPT", dir_ + "run.script"}};
     // A sanitizer build must leave the faults to the program's own handler.
     const char* asan = std::getenv("ASAN_OPTIONS");
     env_["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
@@ -133,7 +134,11 @@ std::vector<ArchiveMember> TinySet() {
 // CNF of the current directory is never opened in its place.
 TEST_F(ProgramTest, WhatCannotBeFoundIsNamedAndEndsWithStatusOne) {
   const std::string missing = NewDir() + "nope/";
-  const struct { std::vector<std::string> args; bool setHere; std::string err; } cases[] = {
+  const struct {
+    std::vector<std::string> args;
+    bool setHere;
+    std::string err;
+  } cases[] = {
       {{missing + "NOPE.CNF"}, true, "Can't open " + missing + "NOPE.CNF\n"},
       {{missing + "doll.LZH"}, true, "Can't open " + missing + "doll.LZH\n"},
       {{}, false, "No CNF file in @HERE@\n"},
@@ -285,7 +290,11 @@ TEST_F(ProgramTest, SignalsWhileUnpackingLeaveNothingBehind) {
   env_["PATH"] = bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
   env_["MARKS"] = marks;
   WriteFile(dir_ + "set.zip", MakeZip(TinySet()));
-  const struct { int sig; bool group; int exitStatus; } cases[] = {
+  const struct {
+    int sig;
+    bool group;
+    int exitStatus;
+  } cases[] = {
       {SIGTERM, false, -1}, {SIGHUP, false, -1}, {SIGQUIT, false, -1}, {SIGINT, true, 130}};
   for (const auto& c : cases) {
     SCOPED_TRACE(strsignal(c.sig));

@@ -44,7 +44,7 @@ TEST_F(SequenceTest, ASuccessfulRunReportsTheLoadedSet) {
   std::string head = banner_ + "Configuration file '" + dir_ + "kiss.cnf'\nNow loading...\r";
   EXPECT_EQ(out.substr(0, head.size()), head);
   std::string stats =
-      "Screen size : (700,400)\n"     // widened for the cel, not the CNF's size
+      "Screen size : (700,400)\n"  // widened for the cel, not the CNF's size
       "Used Buffer : 10 (* 64Kbytes)\n"
       "Used EMS    : 16 Kbytes\n"
       "Used Cells  : 2\n"

@@ -21,7 +21,7 @@ using Bytes = std::vector<uint8_t>;
 // (width + 1) / 2 bytes, high nibble first; 8-bit rows of width bytes; 32-bit
 // pixels of four bytes.
 Bytes KissCel(int bits, int width, int height, int x, int y, const Bytes& data, int mark = 32);
-Bytes OldCel(int width, int height, const Bytes& data);   // 4-bit, no header
+Bytes OldCel(int width, int height, const Bytes& data);  // 4-bit, no header
 // A KiSS cel of the right size whose data bytes are all `fill`.
 Bytes SolidCel(int bits, int width, int height, uint8_t fill);
 Bytes KissPalette(int bits, int colours, int groups, const Bytes& data, int mark = 16);
@@ -97,7 +97,7 @@ class SetBuilder {
   struct CelFile {
     std::string name;
     int bits, width, height, x = 0, y = 0;
-    Bytes data;   // as stored
+    Bytes data;  // as stored
     bool old = false;
   };
   struct CelLine {
@@ -109,7 +109,7 @@ class SetBuilder {
     int transparency = 0;
   };
   struct Place {
-    int object, set, x, y;   // object -1: the panel; set -1: every set
+    int object, set, x, y;  // object -1: the panel; set -1: every set
   };
   const CelFile* Find(const std::string& file) const;
 
@@ -118,7 +118,7 @@ class SetBuilder {
   std::vector<CelFile> files_;
   std::vector<CelLine> lines_;
   std::vector<Place> places_;
-  std::vector<int> mentioned_;   // object numbers in order of first mention
+  std::vector<int> mentioned_;  // object numbers in order of first mention
   std::vector<std::string> script_, extra_;
   bool panel_ = false;
   CelFile panelCel_{};

@@ -27,7 +27,12 @@ std::vector<std::string> Wrap(const std::string& line, int columns) {
 
 TEST(WrapLineTest, CutsAtTheWidthWithoutSplittingCharacters) {
   using Lines = std::vector<std::string>;
-  struct Case { const char* what; std::string line; int columns; Lines expected; };
+  struct Case {
+    const char* what;
+    std::string line;
+    int columns;
+    Lines expected;
+  };
   const Case cases[] = {
       {"line end becomes a blank", "abc\n", 10, {"abc "}},
       {"exact width gives an extra blank line", "0123456789\n", 10, {"0123456789", " "}},
@@ -39,7 +44,12 @@ TEST(WrapLineTest, CutsAtTheWidthWithoutSplittingCharacters) {
       {"E0 to FC lead too", "abcd\xe0\x40", 5, {"abcd", "\xe0\x40"}},
       {"a tab goes to the next stop", "a\tb", 20, {"a       b"}},
       {"a tab that reaches the width ends the piece", "abcdefghij\tk", 16, {"abcdefghij", "k"}},
-      {"controls become blanks", "a\x01" "b\x1b" "c", 10, {"a b c"}},
+      {"controls become blanks",
+       "a\x01"
+       "b\x1b"
+       "c",
+       10,
+       {"a b c"}},
       {"a lead byte without partner", "ab\x82", 10, {"ab "}},
       {"one column still moves on", "\x82\xa0x", 1, {"\x82\xa0", "x"}},
   };
@@ -72,11 +82,9 @@ TEST_F(WindowTest, MessageBoxIsSizedFromItsLinesAndPlacedAtThePointer) {
     WindowRect expected;
   };
   const Case cases[] = {
-      {"100 characters: 40 columns, 3 rows", 0, 0, {hundred.c_str()}, 400, 300,
-       {400 - 324, 300 - 52, 399, 299}},
+      {"100 characters: 40 columns, 3 rows", 0, 0, {hundred.c_str()}, 400, 300, {400 - 324, 300 - 52, 399, 299}},
       {"short lines", 0, 0, {"abc", "defgh"}, 400, 300, {400 - 44, 300 - 36, 399, 299}},
-      {"a long line makes it 40 wide", 0, 0, {"ab", fortyFive.c_str()}, 400, 300,
-       {400 - 324, 300 - 52, 399, 299}},
+      {"a long line makes it 40 wide", 0, 0, {"ab", fortyFive.c_str()}, 400, 300, {400 - 324, 300 - 52, 399, 299}},
       {"near the corner", 0, 0, {"abc"}, 10, 5, {0, 0, 27, 19}},
       {"given size, too wide for the screen", 200, 2, {"x"}, 639, 100, {639 - 636, 64, 638, 99}},
   };
@@ -117,7 +125,11 @@ class DocumentTest : public WindowTest {
 };
 
 TEST_F(DocumentTest, KeepsAtMost1999LinesAndWholeSourceLinesOnly) {
-  struct Case { const char* what; int sourceLines, width, columns, first, count, total; const char* firstLine; };
+  struct Case {
+    const char* what;
+    int sourceLines, width, columns, first, count, total;
+    const char* firstLine;
+  };
   const Case cases[] = {
       {"one display line each", 2500, 5, 40, 0, 0, 1999, "0.... "},
       {"three display lines each: the 667th no longer fits", 700, 100, 40, 0, 0, 1998, nullptr},
@@ -159,7 +171,7 @@ TEST_F(DocumentTest, FailuresOfOpeningAndMemory) {
   EXPECT_EQ(ReadDocument(path, 0, 0, 40, doc), 2) << "the line table";
   EXPECT_EQ(doc.lines, nullptr);
 
-  FakeFailAllocation(4);   // table, "one", "two", then "three" fails
+  FakeFailAllocation(4);  // table, "one", "two", then "three" fails
   EXPECT_EQ(ReadDocument(path, 0, 0, 40, doc), 3);
   ASSERT_EQ(doc.total, 2) << "what was read before is kept";
   EXPECT_STREQ(doc.lines[1], "two ");
@@ -227,11 +239,20 @@ TEST_F(ShownTest, ViewerScrollsByLinesAndPages) {
   const std::string dir = MakeTempDir();
   WriteFile(dir + "doc.txt", text);
   dir_ = MakeTempDir();
-  Start("wait 40\nsnap " + dir_ + "a.png\n"
-        "key DOWN\nwait 8\nsnap " + dir_ + "b.png\n"
-        "key CTRL-A\nwait 8\nsnap " + dir_ + "c.png\n"
-        "hold shift\nkey UP\nwait 8\nfree shift\nsnap " + dir_ + "d.png\n"
-        "move 300 200\nwait 8\nsnap " + dir_ + "e.png\n"
+  Start("wait 40\nsnap " + dir_ +
+        "a.png\n"
+        "key DOWN\nwait 8\nsnap " +
+        dir_ +
+        "b.png\n"
+        "key CTRL-A\nwait 8\nsnap " +
+        dir_ +
+        "c.png\n"
+        "hold shift\nkey UP\nwait 8\nfree shift\nsnap " +
+        dir_ +
+        "d.png\n"
+        "move 300 200\nwait 8\nsnap " +
+        dir_ +
+        "e.png\n"
         "key ESC\n");
   const std::vector<uint8_t> before(ScreenImage, ScreenImage + 640 * 480);
   ViewDocument(dir, "doc.txt", 0, 0, 20, 5);
@@ -240,7 +261,11 @@ TEST_F(ShownTest, ViewerScrollsByLinesAndPages) {
   EXPECT_EQ(ScratchBufferCount, 10);
 
   // 20 x 5 at (400, 300): text rows from (238, 218), 16 pixels apart.
-  struct Step { const char* picture; int firstShown; const char* what; };
+  struct Step {
+    const char* picture;
+    int firstShown;
+    const char* what;
+  };
   const Step steps[] = {
       {"a.png", 0, "opened at the top, although the pointer sat on the lower edge"},
       {"b.png", 1, "down arrow: one line"},

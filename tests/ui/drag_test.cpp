@@ -13,7 +13,7 @@ namespace {
 
 struct DragOutcome {
   int16_t x, y, fixCount;
-  bool stillHeld;     // the drag ended before the button was released
+  bool stillHeld;  // the drag ended before the button was released
   bool cursorShown;
 };
 
@@ -70,7 +70,7 @@ DragOutcome Drag(int16_t fix, int16_t fixCount, int dx, int dy, uint16_t flags =
   }
   DragOutcome out{ObjectTable[1].x[0], ObjectTable[1].y[0], ObjectTable[1].fixCount,
                   LeftButtonDown() == 1, CursorShown == 1};
-  EXPECT_EQ(ObjectTable[1].x[1], 50);   // other sets keep their positions
+  EXPECT_EQ(ObjectTable[1].x[1], 50);  // other sets keep their positions
   EXPECT_EQ(ObjectTable[1].y[1], 60);
   EXPECT_EQ(PointerRange.minX, 0);
   EXPECT_EQ(PointerRange.maxX, 639);
@@ -95,10 +95,15 @@ TEST(DragObject, FreeObjectFollowsThePointer) {
 }
 
 TEST(DragObject, ObjectStaysInsideThePlayArea) {
-  struct Case { int dx, dy; int16_t x, y; };
+  struct Case {
+    int dx, dy;
+    int16_t x, y;
+  };
   const Case cases[] = {
-      {-205, 0, 96, 150}, {600, 0, 96 + 448 - 20, 150},
-      {0, -155, 200, 40}, {0, 400, 200, 40 + 320 - 20},
+      {-205, 0, 96, 150},
+      {600, 0, 96 + 448 - 20, 150},
+      {0, -155, 200, 40},
+      {0, 400, 200, 40 + 320 - 20},
   };
   for (const Case& c : cases) {
     DragOutcome out = Drag(0, 0, c.dx, c.dy);
@@ -111,9 +116,15 @@ TEST(DragObject, ObjectStaysInsideThePlayArea) {
 // the limit lasts until the release (then the object goes back), one pixel
 // more snaps it back at once. Once the tugs reach the fix value it is free.
 TEST(DragObject, FixedObjectResistsItsTugs) {
-  struct FixCase { int16_t fix; std::vector<int> limits; };
+  struct FixCase {
+    int16_t fix;
+    std::vector<int> limits;
+  };
   const FixCase cases[] = {
-      {1, {0}}, {2, {0, 0}}, {4, {0, 0, 0, 12}}, {10, {0, 0, 0, 0, 0, 0, 5, 10, 15, 20}},
+      {1, {0}},
+      {2, {0, 0}},
+      {4, {0, 0, 0, 12}},
+      {10, {0, 0, 0, 0, 0, 0, 5, 10, 15, 20}},
   };
   for (const FixCase& c : cases) {
     for (int tug = 0; tug < c.fix; ++tug) {
@@ -138,14 +149,18 @@ TEST(DragObject, FixedObjectResistsItsTugs) {
 }
 
 TEST(DragObject, RaisesTheMouseEventsInOrder) {
-  struct Case { int16_t fix, fixCount; int dx; const char* events; };
+  struct Case {
+    int16_t fix, fixCount;
+    int dx;
+    const char* events;
+  };
   const Case cases[] = {
       {0, 0, 5, "catch\npress\ndrop\nrelease\n"},
-      {1, 0, 1, "fixcatch\ncatch\npress\ndrop\nunfix\nrelease\n"},   // snaps back at once
+      {1, 0, 1, "fixcatch\ncatch\npress\ndrop\nunfix\nrelease\n"},  // snaps back at once
       {2, 0, 0, "fixcatch\ncatch\npress\ndrop\nfixdrop\nrelease\n"},
       {2, 1, 0, "fixcatch\ncatch\npress\ndrop\nunfix\nrelease\n"},
-      {1, 1, 5, "catch\npress\ndrop\nrelease\n"},   // fix used up: free
-      {32767, 0, 5, "fixcatch\npress\nfixdrop\nrelease\n"},   // fixed for good: never caught
+      {1, 1, 5, "catch\npress\ndrop\nrelease\n"},            // fix used up: free
+      {32767, 0, 5, "fixcatch\npress\nfixdrop\nrelease\n"},  // fixed for good: never caught
   };
   for (const Case& c : cases) {
     std::string events;

@@ -14,10 +14,10 @@ TEST(LayoutView, PlacesThePlayAreaAndKeepsRoomForThePanel) {
   const LayoutCase cases[] = {
       {400, 448, 320, 96, 40, 543, 359, 0},
       {480, 448, 320, 96, 80, 543, 399, 0},
-      {400, 448, 350, 96, 40, 543, 389, 0},   // centred at 25, moved down to 40
-      {400, 448, 370, 96, 30, 543, 399, 0},   // centred at 15, flush with the bottom
-      {480, 448, 440, 96, 40, 543, 479, 0},   // exactly 40 lines free
-      {400, 640, 400, 0, 0, 639, 399, 0},     // exactly the screen
+      {400, 448, 350, 96, 40, 543, 389, 0},  // centred at 25, moved down to 40
+      {400, 448, 370, 96, 30, 543, 399, 0},  // centred at 15, flush with the bottom
+      {480, 448, 440, 96, 40, 543, 479, 0},  // exactly 40 lines free
+      {400, 640, 400, 0, 0, 639, 399, 0},    // exactly the screen
       {400, 800, 500, 0, 0, 639, 399, 0x2 | 0x8},
       {480, 500, 700, 70, 0, 569, 479, 0x8},
   };

@@ -42,12 +42,15 @@ class MainLoopTest : public ::testing::Test {
 };
 
 TEST_F(MainLoopTest, EscEndsTheLoopOnlyWhenNoOtherKeyWaits) {
-  struct Case { std::vector<int> keys; bool endedByEsc; };
+  struct Case {
+    std::vector<int> keys;
+    bool endedByEsc;
+  };
   const Case cases[] = {
       {{KeyEscCode}, true},
-      {{KeyEscCode, 'a'}, false},   // the flush after ESC drops 'a' and cancels the ESC
-      {{'a', KeyEscCode}, false},   // the flush after 'a' drops the ESC
-      {{'1', KeyEscCode}, true},    // digits leave the keys typed ahead alone
+      {{KeyEscCode, 'a'}, false},  // the flush after ESC drops 'a' and cancels the ESC
+      {{'a', KeyEscCode}, false},  // the flush after 'a' drops the ESC
+      {{'1', KeyEscCode}, true},   // digits leave the keys typed ahead alone
   };
   for (const Case& c : cases) {
     Start();
@@ -66,9 +69,17 @@ TEST_F(MainLoopTest, ClosingTheWindowEndsTheLoop) {
 }
 
 TEST_F(MainLoopTest, TabCyclesTheRightButtonModes) {
-  struct Case { uint16_t start; int tabs; uint16_t expected; };
+  struct Case {
+    uint16_t start;
+    int tabs;
+    uint16_t expected;
+  };
   const Case cases[] = {
-      {0x08, 1, 0x18}, {0x08, 2, 0x00}, {0x08, 3, 0x08}, {0x00, 1, 0x08}, {0x10, 1, 0x00},
+      {0x08, 1, 0x18},
+      {0x08, 2, 0x00},
+      {0x08, 3, 0x08},
+      {0x00, 1, 0x08},
+      {0x10, 1, 0x00},
   };
   for (const Case& c : cases) {
     std::string script;
@@ -85,8 +96,8 @@ TEST_F(MainLoopTest, DigitsSwitchSetsAndWithShiftPaletteGroups) {
   Start("hold shift\nkey 4\nwait 8\nfree shift\nkey 2\nwait 8\nkey 7\nwait 8\nkey ESC\n");
   RunMainLoop();
   EXPECT_TRUE(EndedByEsc());
-  EXPECT_EQ(SetPalette[0], 4);   // chosen while set 0 was shown
-  EXPECT_EQ(CurrentSet, 2);      // set 7 is not in use: ignored
+  EXPECT_EQ(SetPalette[0], 4);  // chosen while set 0 was shown
+  EXPECT_EQ(CurrentSet, 2);     // set 7 is not in use: ignored
   EXPECT_EQ(SetPalette[2], 0);
 }
 
@@ -106,8 +117,9 @@ TEST_F(MainLoopTest, RightButtonWithLeftIsARightClick) {
 
 TEST_F(MainLoopTest, LeftButtonDragsObjectsAndPressesPanelButtons) {
   // Drag object 1 by (+10, +5), then click set button 1 (panel at x 215).
-  Start("move 320 200\npress left\nwait 8\nmove 330 205\nwait 8\nrelease left\nwait 8\n"
-        "move 257 9\npress left\nwait 8\nrelease left\nwait 8\nkey ESC\n");
+  Start(
+      "move 320 200\npress left\nwait 8\nmove 330 205\nwait 8\nrelease left\nwait 8\n"
+      "move 257 9\npress left\nwait 8\nrelease left\nwait 8\nkey ESC\n");
   RunMainLoop();
   EXPECT_TRUE(EndedByEsc());
   EXPECT_EQ(ObjectTable[1].x[0], 306);
@@ -131,14 +143,17 @@ TEST_F(MainLoopTest, SlashHidesAndShowsThePanelKeepingItsColour) {
 }
 
 TEST_F(MainLoopTest, AutomaticViewingShowsEachSetAndReturns) {
-  struct Case { uint16_t mask; uint8_t lastSet; };
+  struct Case {
+    uint16_t mask;
+    uint8_t lastSet;
+  };
   const Case cases[] = {{0x7, 2}, {0x1, 0}, {0x205, 9}};
   for (const Case& c : cases) {
     Start();
     SetMask = c.mask;
     ModeFlags |= ModeAutoView;
     RunMainLoop();
-    EXPECT_TRUE(EndedByEsc());   // returned at once, without waiting for input
+    EXPECT_TRUE(EndedByEsc());  // returned at once, without waiting for input
     EXPECT_EQ(CurrentSet, c.lastSet) << "mask " << c.mask;
   }
 }
@@ -217,15 +232,20 @@ TEST_F(QuestionTest, NothingChangedOrOptionNqAsksNothing) {
   EXPECT_TRUE(EndedByEsc());
   EXPECT_FALSE(UnsavedChanges);
 
-  Start("move 320 200\npress left\nwait 8\nmove 330 205\nwait 8\nrelease left\nwait 8\n"
-        "key ESC\n");
+  Start(
+      "move 320 200\npress left\nwait 8\nmove 330 205\nwait 8\nrelease left\nwait 8\n"
+      "key ESC\n");
   RunMainLoop();
   EXPECT_TRUE(EndedByEsc());
   EXPECT_TRUE(UnsavedChanges);
 }
 
 TEST(WindowTitleTest, NamesTheSetItsArchiveAndUnsavedWork) {
-  struct Case { const char* archives; bool unsaved; const char* title; };
+  struct Case {
+    const char* archives;
+    bool unsaved;
+    const char* title;
+  };
   const Case cases[] = {
       {"", false, "LUCCA.CNF - Pupaloo"},
       {"", true, "*LUCCA.CNF - Pupaloo"},

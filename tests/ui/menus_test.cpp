@@ -47,7 +47,11 @@ class PopupMenuTest : public ::testing::Test {
 
 TEST_F(PopupMenuTest, ChoosesTheItemUnderThePointerOrNothing) {
   static const char* const Items[4] = {"one", "two", "three", "four"};
-  struct Case { const char* what; std::string script; int expected; };
+  struct Case {
+    const char* what;
+    std::string script;
+    int expected;
+  };
   const Case cases[] = {
       {"first item", Choose(0), 0},
       {"third item", Choose(2), 2},
@@ -124,8 +128,8 @@ class MenuSetTest : public ::testing::Test {
   static constexpr const char* KissCnf = "#0 a.cel :0 1\n#1 a.cel :0 1\n$2 10,20 30,40\n$3 50,60 70,80\n";
   ObjectRecord& Object(int number) { return ObjectTable[ObjectIndex[number]]; }
   std::string dir_;
-  int emsPages_ = 0;   // the machine's expanded memory, when not the default
-  std::function<void()> moreFiles_;   // written into dir_ before the first load
+  int emsPages_ = 0;                 // the machine's expanded memory, when not the default
+  std::function<void()> moreFiles_;  // written into dir_ before the first load
 };
 
 // Layout on a 640 x 400 screen puts the 448 x 320 play area at (96, 40).

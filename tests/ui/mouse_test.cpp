@@ -32,9 +32,14 @@ struct ClampCase {
 // -128 (0x80 in the counter) is a step to the left, not to the right.
 TEST_F(MouseTest, MovementClampsOnlyTheSideMovedTowards) {
   const ClampCase cases[] = {
-      {300, 0, 639, -1000, 0},   {300, 0, 639, 1000, 639},  {300, 0, 639, -128, 172},
-      {300, 0, 639, 127, 427},   {300, 100, 200, -5, 295},  {300, 100, 200, 5, 200},
-      {50, 100, 200, 5, 55},     {50, 100, 200, -5, 100},
+      {300, 0, 639, -1000, 0},
+      {300, 0, 639, 1000, 639},
+      {300, 0, 639, -128, 172},
+      {300, 0, 639, 127, 427},
+      {300, 100, 200, -5, 295},
+      {300, 100, 200, 5, 200},
+      {50, 100, 200, 5, 55},
+      {50, 100, 200, -5, 100},
   };
   for (const ClampCase& c : cases) {
     SetPointer(c.start, c.start);
@@ -54,10 +59,16 @@ TEST_F(MouseTest, MovementClampsOnlyTheSideMovedTowards) {
 }
 
 TEST_F(MouseTest, ButtonsAreActiveLow) {
-  struct Case { bool left, right; int leftDown, rightDown; uint8_t state; };
+  struct Case {
+    bool left, right;
+    int leftDown, rightDown;
+    uint8_t state;
+  };
   const Case cases[] = {
-      {false, false, 0, 0, 0xA0}, {true, false, 1, 0, 0x20},
-      {false, true, 0, 1, 0x80},  {true, true, 1, 1, 0x00},
+      {false, false, 0, 0, 0xA0},
+      {true, false, 1, 0, 0x20},
+      {false, true, 0, 1, 0x80},
+      {true, true, 1, 1, 0x00},
   };
   for (const Case& c : cases) {
     FakeMouseButtons(c.left, c.right);
@@ -72,13 +83,15 @@ TEST_F(MouseTest, DriverInterfaceAnswersFunctionsZeroToEight) {
   SetPointer(10, 20);
   FakeMouseButtons(false, true);
   Deliver();
-  struct Case { uint16_t ax, ax2, bx2, cx2, dx2; };
+  struct Case {
+    uint16_t ax, ax2, bx2, cx2, dx2;
+  };
   const Case reads[] = {
-      {0, 0xFFFF, 0x5555, 0x6666, 0x7777},   // present; the others untouched
+      {0, 0xFFFF, 0x5555, 0x6666, 0x7777},  // present; the others untouched
       {3, 3, 2, 10, 20},
       {5, 2, 0, 10, 20},
       {6, 2, 0, 10, 20},
-      {9, 9, 0x5555, 0x6666, 0x7777},        // unknown: nothing
+      {9, 9, 0x5555, 0x6666, 0x7777},  // unknown: nothing
   };
   for (const Case& c : reads) {
     Regs r;
@@ -122,7 +135,7 @@ TEST_F(MouseTest, StopHandsTheMouseBackAndResumeTakesItAgain) {
   InterruptHandler driver = GetVector(0x33), irq = GetVector(0x15);
   scene::ResetInteraction();
   ASSERT_EQ(GetVector(0x33), driver);
-  MouseStop();   // never started: nothing changes
+  MouseStop();  // never started: nothing changes
   MouseResume();
   EXPECT_EQ(GetVector(0x33), driver);
   EXPECT_EQ(GetVector(0x15), irq);
@@ -149,14 +162,14 @@ TEST_F(MouseTest, StopKeyHookNestsOnceAndRestores) {
   HookStopKey();
   InterruptHandler hooked = GetVector(0x06);
   EXPECT_NE(hooked, original);
-  HookStopKey();   // already saved: the original stays the one to restore
+  HookStopKey();  // already saved: the original stays the one to restore
   UnhookStopKey();
   EXPECT_EQ(GetVector(0x06), original);
-  UnhookStopKey();   // nothing saved: the vector is left alone
+  UnhookStopKey();  // nothing saved: the vector is left alone
   EXPECT_EQ(GetVector(0x06), original);
   Regs r;
   HookStopKey();
-  Int86(0x06, r);   // the STOP key does nothing while hooked
+  Int86(0x06, r);  // the STOP key does nothing while hooked
   UnhookStopKey();
 }
 
@@ -191,12 +204,15 @@ TEST(CursorShapes, FollowTheDrawing) {
 // Entries 255 and 0 while they stand out, else the nearest to white and to
 // black; the threshold is 75% and 25% grey in lightness.
 TEST_F(MouseTest, CursorColoursStandOutOnAnyPalette) {
-  struct Case { uint8_t last[3], first[3]; uint8_t body, outline; };
+  struct Case {
+    uint8_t last[3], first[3];
+    uint8_t body, outline;
+  };
   const Case cases[] = {
       {{255, 255, 255}, {0, 0, 0}, 255, 0},
-      {{200, 200, 200}, {60, 60, 60}, 255, 0},      // just inside both limits
-      {{180, 180, 180}, {0, 0, 0}, 7, 0},           // 255 too dark: the whitest entry
-      {{255, 255, 255}, {240, 224, 208}, 255, 9},   // 0 too light: the blackest entry
+      {{200, 200, 200}, {60, 60, 60}, 255, 0},     // just inside both limits
+      {{180, 180, 180}, {0, 0, 0}, 7, 0},          // 255 too dark: the whitest entry
+      {{255, 255, 255}, {240, 224, 208}, 255, 9},  // 0 too light: the blackest entry
       {{16, 16, 24}, {200, 200, 200}, 7, 9},
   };
   for (const Case& c : cases) {
@@ -228,8 +244,8 @@ TEST_F(MouseTest, NewShapeIsDrawnInPlaceOnlyWhileShown) {
   EXPECT_EQ(ScreenImage[101 * 640 + 101], 0xFF);
   SetCursorShape(GrabHandMask, GrabHandImage);
   EXPECT_EQ(CursorShapeChanged, 0);
-  EXPECT_EQ(ScreenImage[100 * 640 + 100], 7);      // grab hand row 0 starts "..."
-  EXPECT_EQ(ScreenImage[100 * 640 + 103], 0);      // and its outline
+  EXPECT_EQ(ScreenImage[100 * 640 + 100], 7);  // grab hand row 0 starts "..."
+  EXPECT_EQ(ScreenImage[100 * 640 + 103], 0);  // and its outline
   EXPECT_EQ(ScreenImage[101 * 640 + 101], 7);
 
   HideCursor();

@@ -70,9 +70,17 @@ TEST(ReadLineN, RewindsAndKeepsLineN) {
   DosFile* file = DosOpen(path, DosReadText);
   ASSERT_NE(file, nullptr);
   char buffer[CelLineBytes];
-  const struct { int n; std::string line; } cases[] = {
-      {5, "last\n"}, {1, "one\n"}, {2, "two\n"}, {3, wide + "\n"},
-      {4, vast.substr(0, CelLineBytes - 1)}, {6, ""}, {0, ""},
+  const struct {
+    int n;
+    std::string line;
+  } cases[] = {
+      {5, "last\n"},
+      {1, "one\n"},
+      {2, "two\n"},
+      {3, wide + "\n"},
+      {4, vast.substr(0, CelLineBytes - 1)},
+      {6, ""},
+      {0, ""},
   };
   for (const auto& c : cases) {
     ReadLineN(buffer, c.n, file);
@@ -104,9 +112,17 @@ class CoordinatesTest : public ::testing::Test {
 };
 
 TEST_F(CoordinatesTest, BoxGivesWayToAnObjectInTheTopLeftCorner) {
-  const struct { int16_t x, y, scrollX; int side; } moves[] = {
-      {200, 150, 0, 0}, {107, 19, 0, 1}, {108, 19, 0, 0}, {-30, -5, 0, 1},
-      {107, 20, 0, 0}, {150, 10, 64, 1}, {150, 10, 0, 0},
+  const struct {
+    int16_t x, y, scrollX;
+    int side;
+  } moves[] = {
+      {200, 150, 0, 0},
+      {107, 19, 0, 1},
+      {108, 19, 0, 0},
+      {-30, -5, 0, 1},
+      {107, 20, 0, 0},
+      {150, 10, 64, 1},
+      {150, 10, 0, 0},
   };
   for (const auto& m : moves) {
     ScrollOffset.x = m.scrollX;

@@ -45,7 +45,7 @@ TEST_F(PanelTest, ArtworkStaysInsideItsGeometry) {
 }
 
 TEST_F(PanelTest, SetUpBlanksUnusedSetsAndRebuildsThemLater) {
-  SetMask = 0x3F7 & ~0x001;   // no set 0, no set 3
+  SetMask = 0x3F7 & ~0x001;  // no set 0, no set 3
   SetPalette[1] = 6;
   EXPECT_EQ(SetUpPanel(), 0);
   EXPECT_EQ(CurrentSet, 1);
@@ -92,7 +92,7 @@ TEST_F(PanelTest, HighlightToggleIsItsOwnInverse) {
   EXPECT_NE(Image(), before);
   ToggleButtonHighlight(1, 9);
   EXPECT_EQ(Image(), before);
-  ToggleButtonHighlight(0, 10);   // no such button: nothing
+  ToggleButtonHighlight(0, 10);  // no such button: nothing
   EXPECT_EQ(Image(), before);
 }
 
@@ -124,11 +124,11 @@ TEST_F(PanelTest, ShadowFallsBackToOneWhenNearestIsBackgroundOrInk) {
   for (int i = 0; i < 16; ++i)
     for (int k = 0; k < 3; ++k) PaletteTable[0][i][k] = uint8_t(i == 0 ? 0 : 100 + i * 8);
   SetUpPanel();
-  EXPECT_EQ(PanelShadow, 1);   // black is colour 0
+  EXPECT_EQ(PanelShadow, 1);  // black is colour 0
 }
 
 TEST_F(PanelTest, SwitchSetMovesHighlightsAndIgnoresUnusedSets) {
-  SetMask = 0x013;   // sets 0, 1 and 4
+  SetMask = 0x013;  // sets 0, 1 and 4
   SetPalette[0] = 2;
   SetPalette[4] = 7;
   SetUpPanel();
@@ -144,7 +144,7 @@ TEST_F(PanelTest, SwitchSetMovesHighlightsAndIgnoresUnusedSets) {
   EXPECT_TRUE(Highlighted(0, 4));
   EXPECT_FALSE(Highlighted(1, 2));
   EXPECT_TRUE(Highlighted(1, 7));
-  SwitchSet(4);   // the set already shown: highlights unchanged
+  SwitchSet(4);  // the set already shown: highlights unchanged
   EXPECT_TRUE(Highlighted(0, 4));
   EXPECT_TRUE(Highlighted(1, 7));
 }
@@ -161,7 +161,7 @@ TEST_F(PanelTest, SwitchPaletteChangesTheCurrentSetsGroup) {
   SwitchPalette(-1);
   EXPECT_EQ(SetPalette[0], 5);
   EXPECT_EQ(Image(), before);
-  SwitchPalette(5);   // the group in use: still highlighted once
+  SwitchPalette(5);  // the group in use: still highlighted once
   EXPECT_TRUE(Highlighted(1, 5));
   EXPECT_EQ(SetPalette[1], 0);
 }

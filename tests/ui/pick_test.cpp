@@ -26,20 +26,36 @@ class PickTest : public ::testing::Test {
 };
 
 TEST_F(PickTest, PanelHitAreas) {
-  struct Case { int dx, dy; PanelCommand command; int button; };
+  struct Case {
+    int dx, dy;
+    PanelCommand command;
+    int button;
+  };
   const Case cases[] = {
-      {27, 1, PanelSetButton, 0},       {35, 17, PanelSetButton, 0},
-      {26, 5, PanelNoButton, -1},       {36, 9, PanelNoButton, -1},
-      {39, 9, PanelSetButton, 1},       {151, 9, PanelSetButton, 9},
-      {143, 30, PanelColButton, 9},     {77, 23, PanelColButton, 4},
-      {77, 39, PanelColButton, 4},      {77, 0, PanelNoButton, -1},
-      {77, 18, PanelNoButton, -1},      {77, 22, PanelNoButton, -1},
-      {77, 40, PanelNoButton, -1},      {157, 5, PanelScreenModes, -1},
-      {167, 17, PanelScreenModes, -1},  {157, 30, PanelRestore, -1},
-      {156, 5, PanelNoButton, -1},      {168, 5, PanelNoButton, -1},
-      {177, 5, PanelDocuments, -1},     {187, 30, PanelCnfList, -1},
-      {197, 5, PanelMainMenu, -1},      {207, 17, PanelMainMenu, -1},
-      {197, 30, PanelNoButton, -1},     {208, 5, PanelNoButton, -1},
+      {27, 1, PanelSetButton, 0},
+      {35, 17, PanelSetButton, 0},
+      {26, 5, PanelNoButton, -1},
+      {36, 9, PanelNoButton, -1},
+      {39, 9, PanelSetButton, 1},
+      {151, 9, PanelSetButton, 9},
+      {143, 30, PanelColButton, 9},
+      {77, 23, PanelColButton, 4},
+      {77, 39, PanelColButton, 4},
+      {77, 0, PanelNoButton, -1},
+      {77, 18, PanelNoButton, -1},
+      {77, 22, PanelNoButton, -1},
+      {77, 40, PanelNoButton, -1},
+      {157, 5, PanelScreenModes, -1},
+      {167, 17, PanelScreenModes, -1},
+      {157, 30, PanelRestore, -1},
+      {156, 5, PanelNoButton, -1},
+      {168, 5, PanelNoButton, -1},
+      {177, 5, PanelDocuments, -1},
+      {187, 30, PanelCnfList, -1},
+      {197, 5, PanelMainMenu, -1},
+      {207, 17, PanelMainMenu, -1},
+      {197, 30, PanelNoButton, -1},
+      {208, 5, PanelNoButton, -1},
       {10, 9, PanelNoButton, -1},
   };
   for (const Case& c : cases) {
@@ -83,18 +99,18 @@ class PickSceneTest : public PickTest {
 
 TEST_F(PickSceneTest, FrontmostOpaquePixelWins) {
   EXPECT_EQ(Pick(100, 100), std::make_pair(1, front));
-  EXPECT_EQ(Pick(101, 100), std::make_pair(2, behind));   // through a transparent pixel
-  EXPECT_EQ(Pick(102, 100), std::make_pair(1, front));    // last column of an odd-width row
-  EXPECT_EQ(Pick(100, 101), std::make_pair(2, behind));   // row length is (3 + 1) / 2 bytes
-  EXPECT_EQ(Pick(103, 103), std::make_pair(-1, -1));      // only transparent pixels
+  EXPECT_EQ(Pick(101, 100), std::make_pair(2, behind));  // through a transparent pixel
+  EXPECT_EQ(Pick(102, 100), std::make_pair(1, front));   // last column of an odd-width row
+  EXPECT_EQ(Pick(100, 101), std::make_pair(2, behind));  // row length is (3 + 1) / 2 bytes
+  EXPECT_EQ(Pick(103, 103), std::make_pair(-1, -1));     // only transparent pixels
   EXPECT_EQ(Pick(104, 100), std::make_pair(-1, -1));
   EXPECT_EQ(Pick(99, 100), std::make_pair(-1, -1));
 }
 
 TEST_F(PickSceneTest, CelNotShownInTheCurrentSetCannotBePicked) {
-  CelTable[front].sets = 0;   // unmapped
+  CelTable[front].sets = 0;  // unmapped
   EXPECT_EQ(Pick(100, 100), std::make_pair(2, behind));
-  CelTable[front].sets = 0x002;   // shown in set 1 only
+  CelTable[front].sets = 0x002;  // shown in set 1 only
   EXPECT_EQ(Pick(100, 100), std::make_pair(2, behind));
   CelTable[behind].sets = 0x002;
   EXPECT_EQ(Pick(100, 100), std::make_pair(-1, -1));
@@ -103,7 +119,7 @@ TEST_F(PickSceneTest, CelNotShownInTheCurrentSetCannotBePicked) {
 TEST_F(PickSceneTest, PanelLiesInFrontOfEverything) {
   // Under the panel: its opaque pixels pick slot 0, its background the cel.
   scene::PlaceObject(2, 0, 215 + 3, 3);
-  ASSERT_NE(PanelPixel(3, 4), 0);   // the top of the "S"
+  ASSERT_NE(PanelPixel(3, 4), 0);  // the top of the "S"
   ASSERT_EQ(PanelPixel(3, 3), 0);
   EXPECT_EQ(Pick(215 + 3, 4), std::make_pair(0, 0));
   EXPECT_EQ(Pick(215 + 3, 3), std::make_pair(2, behind));

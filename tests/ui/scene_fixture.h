@@ -19,7 +19,7 @@
 
 namespace scene {
 
-constexpr int StorePagesForTests = 64;   // 1 MB, room for the benchmarks' cels too
+constexpr int StorePagesForTests = 64;  // 1 MB, room for the benchmarks' cels too
 
 // The program and the machine as at start, as far as the interaction code
 // is concerned.

@@ -14,7 +14,7 @@
 // The vector operations stay here, inline, because every distance function
 // runs them for every sample.
 struct V2 {
-    float x = 0, y = 0;
+  float x = 0, y = 0;
 };
 inline V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
 inline V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
@@ -24,14 +24,14 @@ inline float Len(V2 a) { return std::sqrt(Dot(a, a)); }
 inline float Clamp(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
 
 struct Box {
-    float x0, y0, x1, y1;
+  float x0, y0, x1, y1;
 };
 
 // A shape is a signed distance in pixels (negative inside) and a box that
 // holds all of its inside, so painting only visits samples that can hit.
 struct Shape {
-    std::function<float(V2)> sd;
-    Box box;
+  std::function<float(V2)> sd;
+  Box box;
 };
 
 Shape Circle(V2 c, float r);
@@ -56,7 +56,7 @@ std::vector<V2> Arc(V2 c, float rx, float ry, float a0, float a1, int n = 10);
 // ---------------------------------------------------------------- colours
 
 struct Rgb {
-    int r, g, b;
+  int r, g, b;
 };
 Rgb Hex(uint32_t v);
 Rgb Mix(Rgb a, Rgb b, float t);
@@ -67,21 +67,21 @@ using GroupColour = std::function<Rgb(int group)>;
 
 // One palette file in the making: colours per group, handed out in order.
 struct PaletteFile {
-    std::string name;
-    bool header;
-    int groups;
-    std::vector<std::vector<Rgb>> cols;  // [group][index]
-    int Add(const GroupColour& c) {
-        cols.resize(groups);
-        for (int g = 0; g < groups; ++g) cols[g].push_back(c(g));
-        return int(cols[0].size()) - 1;
-    }
+  std::string name;
+  bool header;
+  int groups;
+  std::vector<std::vector<Rgb>> cols;  // [group][index]
+  int Add(const GroupColour& c) {
+    cols.resize(groups);
+    for (int g = 0; g < groups; ++g) cols[g].push_back(c(g));
+    return int(cols[0].size()) - 1;
+  }
 };
 
 // A ramp is a run of palette indices: the outline colour, then the fills
 // from shadow to highlight.  Its colours come from one base colour per group.
 struct Ramp {
-    std::vector<int> values;
+  std::vector<int> values;
 };
 extern std::vector<Ramp> RampTable;
 
@@ -102,21 +102,21 @@ void BuildPalettes();
 constexpr int kSs = 4;
 
 struct Canvas {
-    int w, h;
-    std::vector<int16_t> ramp;  // per sample, -1 where nothing is painted
-    std::vector<float> level;   // position within the ramp, 0 = outline
-    Canvas(int w_, int h_) : w(w_), h(h_), ramp(size_t(w_) * h_ * kSs * kSs, -1), level(ramp.size()) {}
+  int w, h;
+  std::vector<int16_t> ramp;  // per sample, -1 where nothing is painted
+  std::vector<float> level;   // position within the ramp, 0 = outline
+  Canvas(int w_, int h_) : w(w_), h(h_), ramp(size_t(w_) * h_ * kSs * kSs, -1), level(ramp.size()) {}
 };
 
 struct Style {
-    int ramp;
-    float outline = 1.1f;  // pixels of outline inside the edge
-    float round = 7;       // how far in from the edge the surface bulges
-    float fixed = -1;      // a fixed tone 0..1 instead of the bulge shading
-    int level = -1;        // a fixed ramp step, outline included
-    std::function<float(V2)> shift{};
-    int alt = -1;
-    std::function<bool(V2)> useAlt{};
+  int ramp;
+  float outline = 1.1f;  // pixels of outline inside the edge
+  float round = 7;       // how far in from the edge the surface bulges
+  float fixed = -1;      // a fixed tone 0..1 instead of the bulge shading
+  int level = -1;        // a fixed ramp step, outline included
+  std::function<float(V2)> shift{};
+  int alt = -1;
+  std::function<bool(V2)> useAlt{};
 };
 
 Style Ink(int ramp, int level);
@@ -125,9 +125,9 @@ void Paint(Canvas& c, const Shape& s, const Style& st);
 // A picture of palette values, 0 transparent, placed at (x, y) in the frame
 // it was drawn in.
 struct Image {
-    int x = 0, y = 0, w = 0, h = 0;
-    std::vector<uint8_t> px;
-    uint8_t At(int ix, int iy) const { return px[size_t(iy) * w + ix]; }
+  int x = 0, y = 0, w = 0, h = 0;
+  std::vector<uint8_t> px;
+  uint8_t At(int ix, int iy) const { return px[size_t(iy) * w + ix]; }
 };
 
 Image Resolve(const Canvas& c);
@@ -177,25 +177,27 @@ constexpr int kSets = 5;
 // Where the doll's frame stands in the play area.
 constexpr int kDollX = 192, kDollY = 8;
 
-enum Format { kOld4, kHeader4, kHeader8 };
+enum Format { kOld4,
+              kHeader4,
+              kHeader8 };
 
 struct Cel {
-    std::string file;
-    Format format;
-    int palette;
-    Image im;
-    std::string comment;
-    int xOffset = 0, yOffset = 0;
+  std::string file;
+  Format format;
+  int palette;
+  Image im;
+  std::string comment;
+  int xOffset = 0, yOffset = 0;
 };
 
 struct Item {
-    int number;
-    int fix;
-    std::vector<Cel> cels;
-    std::vector<int> wornIn;  // sets in which she wears it
-    int looseX, looseY;       // where it lies otherwise (play-area coordinates)
-    bool dollFrame = true;    // drawn in her frame, so it fits where drawn
-    int originX = 0, originY = 0;
+  int number;
+  int fix;
+  std::vector<Cel> cels;
+  std::vector<int> wornIn;  // sets in which she wears it
+  int looseX, looseY;       // where it lies otherwise (play-area coordinates)
+  bool dollFrame = true;    // drawn in her frame, so it fits where drawn
+  int originX = 0, originY = 0;
 };
 
 std::vector<Item> BuildItems();

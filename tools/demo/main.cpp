@@ -18,21 +18,21 @@
 #include "demo.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_demo OUTPUT-FOLDER\n");
-        return 2;
-    }
-    OutDir = argv[1];
-    if (OutDir.back() != '/') OutDir += '/';
-    BuildPalettes();
-    std::vector<Item> items = BuildItems();
-    SaveCels(items);
-    for (const PaletteFile* p : {&DollPalette, &ClothPalette, &TrinketPalette}) SavePalette(*p);
-    std::printf("  colours: %zu + %zu + %zu\n", DollPalette.cols[0].size(), ClothPalette.cols[0].size(),
-                TrinketPalette.cols[0].size());
-    SaveCnf(items);
-    SaveReadme();
-    SaveChime();
-    std::printf("make_demo: %zu bytes written to %s\n", BytesWritten, OutDir.c_str());
-    return 0;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_demo OUTPUT-FOLDER\n");
+    return 2;
+  }
+  OutDir = argv[1];
+  if (OutDir.back() != '/') OutDir += '/';
+  BuildPalettes();
+  std::vector<Item> items = BuildItems();
+  SaveCels(items);
+  for (const PaletteFile* p : {&DollPalette, &ClothPalette, &TrinketPalette}) SavePalette(*p);
+  std::printf("  colours: %zu + %zu + %zu\n", DollPalette.cols[0].size(), ClothPalette.cols[0].size(),
+              TrinketPalette.cols[0].size());
+  SaveCnf(items);
+  SaveReadme();
+  SaveChime();
+  std::printf("make_demo: %zu bytes written to %s\n", BytesWritten, OutDir.c_str());
+  return 0;
 }

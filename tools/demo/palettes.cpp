@@ -6,8 +6,8 @@ namespace {
 
 // The ten palette groups: each recolours hair, background and clothes.
 struct Theme {
-    uint32_t bg, frame, hair, eye, under, dress, trim, skirt, plaid, coat, knit, scarf, stripe, leather, boot, bag,
-        ribbon, gem;
+  uint32_t bg, frame, hair, eye, under, dress, trim, skirt, plaid, coat, knit, scarf, stripe, leather, boot, bag,
+      ribbon, gem;
 };
 
 const Theme ThemeTable[kGroups] = {
@@ -67,69 +67,69 @@ int RRibbon, RBrass, RGem, RFrame, RPaper, RNib;
 namespace {
 
 GroupColour Fixed(uint32_t v) {
-    return [v](int) { return Hex(v); };
+  return [v](int) { return Hex(v); };
 }
 
 GroupColour Of(uint32_t Theme::*field) {
-    return [field](int g) { return T(field, g); };
+  return [field](int g) { return T(field, g); };
 }
 
 }  // namespace
 
 void BuildPalettes() {
-    PaletteFile& d = DollPalette;
-    d.Add(Of(&Theme::bg));
-    int ink = d.Add(Fixed(0x5A2E2E));
-    int skin[4] = {d.Add(Fixed(0xD08C78)), d.Add(Fixed(0xE8B096)), d.Add(Fixed(0xF6CEB4)), d.Add(Fixed(0xFCE6D6))};
-    RSkin = RampOf({ink, skin[0], skin[1], skin[2], skin[3]});
-    RHair = AddRamp(d, 3, Of(&Theme::hair), 0.3f);
-    int irisDark = d.Add([](int g) { return Scale(T(&Theme::eye, g), 0.55f, {0, 0, 10}); });
-    int irisLight = d.Add([](int g) { return Mix(T(&Theme::eye, g), {250, 190, 120}, 0.45f); });
-    int blush = d.Add(Fixed(0xE67882));
-    int underShade = d.Add([](int g) { return Scale(T(&Theme::under, g), 0.78f, {0, 0, 8}); });
-    int under = d.Add(Of(&Theme::under));
-    int white = d.Add(Fixed(0xF4F4F8));
-    RIris = RampOf({irisDark, irisDark, irisLight});
-    RWhite = RampOf({white, white});
-    RMouth = RampOf({ink, blush});
-    RUnder = RampOf({underShade, underShade, under, under, white});
-    RInk = RampOf({ink, ink});
+  PaletteFile& d = DollPalette;
+  d.Add(Of(&Theme::bg));
+  int ink = d.Add(Fixed(0x5A2E2E));
+  int skin[4] = {d.Add(Fixed(0xD08C78)), d.Add(Fixed(0xE8B096)), d.Add(Fixed(0xF6CEB4)), d.Add(Fixed(0xFCE6D6))};
+  RSkin = RampOf({ink, skin[0], skin[1], skin[2], skin[3]});
+  RHair = AddRamp(d, 3, Of(&Theme::hair), 0.3f);
+  int irisDark = d.Add([](int g) { return Scale(T(&Theme::eye, g), 0.55f, {0, 0, 10}); });
+  int irisLight = d.Add([](int g) { return Mix(T(&Theme::eye, g), {250, 190, 120}, 0.45f); });
+  int blush = d.Add(Fixed(0xE67882));
+  int underShade = d.Add([](int g) { return Scale(T(&Theme::under, g), 0.78f, {0, 0, 8}); });
+  int under = d.Add(Of(&Theme::under));
+  int white = d.Add(Fixed(0xF4F4F8));
+  RIris = RampOf({irisDark, irisDark, irisLight});
+  RWhite = RampOf({white, white});
+  RMouth = RampOf({ink, blush});
+  RUnder = RampOf({underShade, underShade, under, under, white});
+  RInk = RampOf({ink, ink});
 
-    PaletteFile& c = ClothPalette;
-    c.Add(Of(&Theme::bg));  // colour 0 of a later file is never used
-    c.Add(Of(&Theme::frame));  // the border around the play area
-    RDress = AddRamp(c, 6, Of(&Theme::dress));
-    RTrim = AddRamp(c, 6, Of(&Theme::trim));
-    RBlouse = AddRamp(c, 6, Fixed(0xF6F6FA));
-    RBow = AddRamp(c, 6, Of(&Theme::ribbon));
-    RSkirt = AddRamp(c, 6, Of(&Theme::skirt));
-    RPlaid = AddRamp(c, 6, Of(&Theme::plaid));
-    RCoat = AddRamp(c, 6, Of(&Theme::coat));
-    RFur = AddRamp(c, 6, Fixed(0xF4EEE4));
-    RGold = AddRamp(c, 6, Fixed(0xE6B43C));
-    RLeather = AddRamp(c, 6, Of(&Theme::leather));
-    RBoot = AddRamp(c, 6, Of(&Theme::boot));
-    RKnit = AddRamp(c, 6, Of(&Theme::knit));
-    RScarf = AddRamp(c, 6, Of(&Theme::scarf));
-    RStripe = AddRamp(c, 6, Of(&Theme::stripe));
-    RBag = AddRamp(c, 6, Of(&Theme::bag));
-    RLining = AddRamp(c, 6, Fixed(0x784650));
-    RPetal = AddRamp(c, 6, Fixed(0xF07896));
-    RLeaf = AddRamp(c, 6, Fixed(0x5AAA50));
+  PaletteFile& c = ClothPalette;
+  c.Add(Of(&Theme::bg));     // colour 0 of a later file is never used
+  c.Add(Of(&Theme::frame));  // the border around the play area
+  RDress = AddRamp(c, 6, Of(&Theme::dress));
+  RTrim = AddRamp(c, 6, Of(&Theme::trim));
+  RBlouse = AddRamp(c, 6, Fixed(0xF6F6FA));
+  RBow = AddRamp(c, 6, Of(&Theme::ribbon));
+  RSkirt = AddRamp(c, 6, Of(&Theme::skirt));
+  RPlaid = AddRamp(c, 6, Of(&Theme::plaid));
+  RCoat = AddRamp(c, 6, Of(&Theme::coat));
+  RFur = AddRamp(c, 6, Fixed(0xF4EEE4));
+  RGold = AddRamp(c, 6, Fixed(0xE6B43C));
+  RLeather = AddRamp(c, 6, Of(&Theme::leather));
+  RBoot = AddRamp(c, 6, Of(&Theme::boot));
+  RKnit = AddRamp(c, 6, Of(&Theme::knit));
+  RScarf = AddRamp(c, 6, Of(&Theme::scarf));
+  RStripe = AddRamp(c, 6, Of(&Theme::stripe));
+  RBag = AddRamp(c, 6, Of(&Theme::bag));
+  RLining = AddRamp(c, 6, Fixed(0x784650));
+  RPetal = AddRamp(c, 6, Fixed(0xF07896));
+  RLeaf = AddRamp(c, 6, Fixed(0x5AAA50));
 
-    PaletteFile& t = TrinketPalette;
-    t.Add(Fixed(0));
-    int tink = t.Add(Fixed(0x3C2832));
-    RRibbon = AddRamp(t, 3, Of(&Theme::ribbon));
-    RBrass = AddRamp(t, 3, Fixed(0xE6B43C));
-    int gem[3] = {t.Add([](int g) { return ShadeOf(T(&Theme::gem, g), 0); }),
-                  t.Add([](int g) { return ShadeOf(T(&Theme::gem, g), 0.6f); }),
-                  t.Add([](int g) { return ShadeOf(T(&Theme::gem, g), 1); })};
-    RGem = RampOf({RampTable[RBrass].values[0], gem[0], gem[1], gem[2]});
-    int paperShade = t.Add(Fixed(0xD2C8BE));
-    int frame = t.Add(Fixed(0x503C46));
-    int twhite = t.Add(Fixed(0xFAFAF6));
-    RFrame = RampOf({tink, frame});
-    RPaper = RampOf({tink, paperShade, twhite, twhite});
-    RNib = RampOf({tink, tink});
+  PaletteFile& t = TrinketPalette;
+  t.Add(Fixed(0));
+  int tink = t.Add(Fixed(0x3C2832));
+  RRibbon = AddRamp(t, 3, Of(&Theme::ribbon));
+  RBrass = AddRamp(t, 3, Fixed(0xE6B43C));
+  int gem[3] = {t.Add([](int g) { return ShadeOf(T(&Theme::gem, g), 0); }),
+                t.Add([](int g) { return ShadeOf(T(&Theme::gem, g), 0.6f); }),
+                t.Add([](int g) { return ShadeOf(T(&Theme::gem, g), 1); })};
+  RGem = RampOf({RampTable[RBrass].values[0], gem[0], gem[1], gem[2]});
+  int paperShade = t.Add(Fixed(0xD2C8BE));
+  int frame = t.Add(Fixed(0x503C46));
+  int twhite = t.Add(Fixed(0xFAFAF6));
+  RFrame = RampOf({tink, frame});
+  RPaper = RampOf({tink, paperShade, twhite, twhite});
+  RNib = RampOf({tink, tink});
 }

@@ -123,7 +123,7 @@ bool LstatExists(const std::string& path) {
 // or deletes something, or the current directory changes. A name that is
 // not in the listing (made by someone else since) is looked up the long way.
 struct ResolvedDirectory {
-  std::string host;                                    // with its final '/'
+  std::string host;  // with its final '/'
   std::unordered_set<std::string> exact;
   std::unordered_map<std::string, std::string> folded;  // first in directory order
 };
@@ -238,12 +238,12 @@ std::string LongHostPath(const std::string& s) {
 // pixels are read straight into the caller's memory, so opening and reading
 // a file costs its system calls and nothing more. Writes go through stdio.
 struct DosFile {
-  int fd = -1;              // reading
-  FILE* fp = nullptr;       // writing
+  int fd = -1;         // reading
+  FILE* fp = nullptr;  // writing
   bool text = false;
   bool writing = false;
   bool failed = false;
-  bool ended = false;       // a Ctrl-Z or the physical end has been reached
+  bool ended = false;  // a Ctrl-Z or the physical end has been reached
   unsigned char buffer[8192];
   size_t pos = 0, len = 0;
 };

@@ -46,11 +46,11 @@ constexpr size_t MostAheadPages = 64;
 
 EmsHandleRecord EmsHandleTable[MaxHandles];
 int poolFd = -1;
-int poolPageCount = 0;               // pages of the memory file
-std::vector<uint8_t> poolPageUsed;   // per pool page
+int poolPageCount = 0;              // pages of the memory file
+std::vector<uint8_t> poolPageUsed;  // per pool page
 int freePageCount = 0;
-int lowestFreePage = 0;              // no free page below this one
-bool poolBroken = false;             // the host refused the memory file
+int lowestFreePage = 0;   // no free page below this one
+bool poolBroken = false;  // the host refused the memory file
 uint8_t* frame = nullptr;
 int32_t framePoolPage[FramePages] = {-1, -1, -1, -1};
 

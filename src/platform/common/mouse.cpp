@@ -14,7 +14,7 @@ constexpr int32_t CountLimit = 1 << 20;  // movement kept while nobody reads it
 struct BusMouse {
   int32_t pendingX, pendingY;  // counted but not yet latched
   int8_t latchedX, latchedY;
-  uint8_t portC;               // bit 7 latch, bits 6-5 select, bit 4 interrupt off
+  uint8_t portC;  // bit 7 latch, bits 6-5 select, bit 4 interrupt off
   bool left, right;
   bool buttonsChanged;
   uint8_t rate;
@@ -31,7 +31,8 @@ bool inMouseHandler = false;
 bool placedByProgram = false;
 
 int8_t TakeCount(int32_t& pending) {
-  int32_t step = pending < -128 ? -128 : pending > 127 ? 127 : pending;
+  int32_t step = pending < -128 ? -128 : pending > 127 ? 127
+                                                       : pending;
   pending -= step;
   return int8_t(step);
 }

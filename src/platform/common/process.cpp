@@ -24,7 +24,8 @@ bool IsExecutableFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-enum ChildKind { UserChild, HelperChild };
+enum ChildKind { UserChild,
+                 HelperChild };
 
 int StatusOf(int raw) {
   if (WIFEXITED(raw)) return WEXITSTATUS(raw) == 127 ? -1 : WEXITSTATUS(raw);
@@ -52,7 +53,9 @@ int WatchHelper(pid_t pid, bool (*keepGoing)()) {
         return DosHelperStopped;
       }
     }
-    struct timespec nap {0, napUs * 1000};
+    struct timespec nap {
+      0, napUs * 1000
+    };
     nanosleep(&nap, nullptr);
     sinceAskUs += napUs;
     if (napUs < LongestNapUs) napUs *= 2;
@@ -68,7 +71,8 @@ int SpawnAndWait(const char* file, char* const argv[], bool searchPath, ChildKin
                  bool (*keepGoing)() = nullptr, int outputFd = -1) {
   // Lets the window follow the display switch the program made for the child.
   MachinePoll();
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   if (kind == UserChild) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);

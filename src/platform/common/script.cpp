@@ -20,14 +20,24 @@
 
 namespace {
 
-enum ScriptVerb { VerbWait, VerbMove, VerbPress, VerbRelease, VerbKey, VerbHold, VerbFree,
-                  VerbSnap, VerbSeed, VerbQuit, VerbWheel, VerbDrop };
+enum ScriptVerb { VerbWait,
+                  VerbMove,
+                  VerbPress,
+                  VerbRelease,
+                  VerbKey,
+                  VerbHold,
+                  VerbFree,
+                  VerbSnap,
+                  VerbSeed,
+                  VerbQuit,
+                  VerbWheel,
+                  VerbDrop };
 
 struct ScriptCommand {
   ScriptVerb verb = VerbQuit;
-  int64_t first = 0;    // ms, x, button (0 left, 1 right), key code, held key, seed
-  int64_t second = 0;   // y
-  std::string file;     // snap, drop (made relative to the script's folder)
+  int64_t first = 0;   // ms, x, button (0 left, 1 right), key code, held key, seed
+  int64_t second = 0;  // y
+  std::string file;    // snap, drop (made relative to the script's folder)
   int line = 0;
 };
 
@@ -49,9 +59,15 @@ struct KeyName {
   int code;
 };
 const KeyName KeyNameTable[] = {
-    {"ESC", KeyEscCode}, {"BS", KeyBackspaceCode}, {"TAB", KeyTabCode}, {"ENTER", KeyEnterCode},
-    {"SPACE", KeySpaceCode}, {"UP", KeyUpCode}, {"DOWN", KeyDownCode},
-    {"HOME", KeyHomeCode}, {"END", KeyEndCode},
+    {"ESC", KeyEscCode},
+    {"BS", KeyBackspaceCode},
+    {"TAB", KeyTabCode},
+    {"ENTER", KeyEnterCode},
+    {"SPACE", KeySpaceCode},
+    {"UP", KeyUpCode},
+    {"DOWN", KeyDownCode},
+    {"HOME", KeyHomeCode},
+    {"END", KeyEndCode},
 };
 
 bool SameWord(const std::string& a, const char* b) {

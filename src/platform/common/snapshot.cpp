@@ -61,7 +61,7 @@ bool WriteRows(SnapshotFile& out, int lines) {
   png_set_IHDR(out.png, out.info, GraphicsLineBytes, lines, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[256];
-  const uint8_t (*registers)[3] = VmPaletteRegisters();
+  const uint8_t(*registers)[3] = VmPaletteRegisters();
   for (int i = 0; i < 256; i++) {
     colours[i].red = registers[i][0];
     colours[i].green = registers[i][1];

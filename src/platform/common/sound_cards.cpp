@@ -27,13 +27,13 @@ const int Board86IrqTable[4] = {3, 13, 10, 12};
 struct Board86State {
   uint8_t control = 0;
   bool request = false;
-  bool waiting = false;        // requested while the line was closed
+  bool waiting = false;  // requested while the line was closed
   bool requestedSinceFrame = false;
-  uint8_t format = 0x32;       // bit 6 8-bit samples, bits 5-4 the channels
-  uint32_t level = 128;        // the FIFO level the interrupt comes at
+  uint8_t format = 0x32;  // bit 6 8-bit samples, bits 5-4 the channels
+  uint32_t level = 128;   // the FIFO level the interrupt comes at
   uint8_t fifo[FifoBytes] = {};
   uint32_t head = 0, held = 0;
-  uint64_t budget = 0;         // thousandths of a frame the clock has given
+  uint64_t budget = 0;  // thousandths of a frame the clock has given
   uint8_t chipIndex = 0;
   uint8_t chipRegisters[256] = {};
 };

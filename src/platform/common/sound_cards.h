@@ -17,12 +17,12 @@
 
 // What the cards answer; VmInit puts these back.
 struct VmSoundCardAnswers {
-  int boardId = -1;            // port A460h; -1: the card's own (86 board 40h, WSS 60h)
-  uint16_t chipBase = 0x188;   // where the 86 board's sound chip answers; 0: nowhere
-  uint8_t jumper86 = 3;        // its interrupt jumper: 0 IRQ 3, 1 IRQ 13, 2 IRQ 10, 3 IRQ 12
-  uint8_t wssConfig = 0x22;    // port F40h at power-on: IRQ 12, DMA channel 1
+  int boardId = -1;              // port A460h; -1: the card's own (86 board 40h, WSS 60h)
+  uint16_t chipBase = 0x188;     // where the 86 board's sound chip answers; 0: nowhere
+  uint8_t jumper86 = 3;          // its interrupt jumper: 0 IRQ 3, 1 IRQ 13, 2 IRQ 10, 3 IRQ 12
+  uint8_t wssConfig = 0x22;      // port F40h at power-on: IRQ 12, DMA channel 1
   uint8_t wssIrqSetting = 0x10;  // port 881Eh
-  int wssStartFailures = 0;    // playback starts the codec ignores before it obeys
+  int wssStartFailures = 0;      // playback starts the codec ignores before it obeys
 };
 extern VmSoundCardAnswers VmSoundCardSettings;
 

@@ -11,8 +11,8 @@ namespace {
 
 // Register 8, bits 3-0: bit 0 picks the crystal (24.576 or 16.9344 MHz),
 // bits 3-1 the divider.
-const uint32_t CodecRateTable[16] = {8000,  5512,  16000, 11025, 27428, 18900, 32000, 22050,
-                                     54857, 37800, 64000, 44100, 48000, 33075, 9600,  6615};
+const uint32_t CodecRateTable[16] = {8000, 5512, 16000, 11025, 27428, 18900, 32000, 22050,
+                                     54857, 37800, 64000, 44100, 48000, 33075, 9600, 6615};
 
 struct DmaChannelState {
   uint16_t address = 0;
@@ -23,23 +23,23 @@ struct DmaChannelState {
 };
 struct DmaState {
   DmaChannelState channel[4];
-  bool highByte = false;   // the byte-pointer flip-flop
-  uint8_t terminal = 0;    // channels that reached their count since status was read
+  bool highByte = false;  // the byte-pointer flip-flop
+  uint8_t terminal = 0;   // channels that reached their count since status was read
 };
 DmaState dma;
 
 struct CodecState {
   bool configWritten = false;
-  uint8_t config = 0;      // port F40h once the program wrote it
+  uint8_t config = 0;  // port F40h once the program wrote it
   uint8_t index = 0;
   bool modeChange = false;
-  bool stalled = false;    // a start the codec ignored (VmSoundCardSettings.wssStartFailures)
+  bool stalled = false;  // a start the codec ignored (VmSoundCardSettings.wssStartFailures)
   bool wasRunning = false;
   uint8_t registers[32] = {};
   bool interrupt = false;  // port F46h bit 0
   bool waiting = false;    // interrupt requested, line not yet open
   uint32_t framesToInterrupt = 0;
-  uint64_t budget = 0;     // thousandths of a frame the clock has given
+  uint64_t budget = 0;  // thousandths of a frame the clock has given
 };
 CodecState codec;
 std::vector<uint8_t> fetched;

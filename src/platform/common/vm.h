@@ -49,7 +49,9 @@ int VmScreenDepth();
 // GraphicsChanged): up to VmMaxScreenRects rectangles in pixels, inclusive,
 // or the whole screen (whole set, no rectangles), after a palette register
 // or the depth changed, a reset, or VmScreenChangedWhole.
-struct VmScreenRect { int x1, y1, x2, y2; };
+struct VmScreenRect {
+  int x1, y1, x2, y2;
+};
 constexpr int VmMaxScreenRects = 16;
 bool VmScreenChanged();
 int VmTakeScreenChanges(VmScreenRect* rects, bool& whole);
@@ -76,7 +78,7 @@ bool VmDirectoryOrder(const std::string& a, const std::string& b);
 
 // ------------------------------------------------------------- script
 // The input script of PUPALO_SCRIPT (both builds).
-bool ScriptLoad(const std::string& path);   // false with a message on a bad script
+bool ScriptLoad(const std::string& path);  // false with a message on a bad script
 bool ScriptActive();
 // One turn of the script, called by MachineWait: runs the next command (not
 // a wait) or lets up to a few ms of a pending wait pass. Returns the virtual
@@ -86,4 +88,4 @@ uint32_t ScriptTurn();
 uint32_t ScriptSeed();
 
 // Machine settings read at start (environment) or set by the fake controls.
-void VmInit();        // everything to the start-up state (pool size from PUPALO_EMS_KB etc.)
+void VmInit();  // everything to the start-up state (pool size from PUPALO_EMS_KB etc.)

@@ -8,14 +8,14 @@
 #include "platform/pc98.h"
 
 // --------------------------------------------------------------- resets
-void VmResetEms();        // pool size from VmEmsSettings; every handle gone
-void VmResetVectors();    // vector table, interrupt flag, BIOS work area, random
-void VmResetPorts();      // interrupt controllers, timer, system port
-void VmResetCrt();        // CRT BIOS state, from VmCrtSettings.startupMode
-void VmResetCrtMode();    // only the mode word, back to VmCrtSettings.startupMode
-void VmResetVideo();      // palette registers, font ROM latch, graphics memory
+void VmResetEms();      // pool size from VmEmsSettings; every handle gone
+void VmResetVectors();  // vector table, interrupt flag, BIOS work area, random
+void VmResetPorts();    // interrupt controllers, timer, system port
+void VmResetCrt();      // CRT BIOS state, from VmCrtSettings.startupMode
+void VmResetCrtMode();  // only the mode word, back to VmCrtSettings.startupMode
+void VmResetVideo();    // palette registers, font ROM latch, graphics memory
 void VmResetMouse();
-void VmResetKeyboard();   // key buffer, held keys, the quit request
+void VmResetKeyboard();  // key buffer, held keys, the quit request
 
 // The default handler the machine puts in every vector (the BIOS's own for
 // the hardware lines; it does nothing).
@@ -65,7 +65,7 @@ struct VmDevice {
 bool VmAttachDevice(const VmDevice& device);
 void VmResetAttachedDevices();
 bool VmDeliverAttachedDevices(uint32_t elapsedMs);
-uint32_t VmAttachedDevicesDue();   // the soonest `due` of all, or VmDeviceIdle
+uint32_t VmAttachedDevicesDue();  // the soonest `due` of all, or VmDeviceIdle
 bool VmAttachedPortIn(uint16_t port, uint8_t& value);
 bool VmAttachedPortOut(uint16_t port, uint8_t value);
 

@@ -24,7 +24,7 @@ extern long VmDosWriteRoom;
 
 // The expanded-memory manager's identity and the answers of its checks.
 struct VmEmsAnswers {
-  int poolPages = 8192;        // wanted pool size; applied while no handle is open
+  int poolPages = 8192;  // wanted pool size; applied while no handle is open
   char deviceName[8] = {'E', 'M', 'M', 'X', 'X', 'X', 'X', '0'};
   uint8_t status = 0;          // 40h
   uint8_t version = 0x40;      // 46h
@@ -59,7 +59,7 @@ extern std::vector<int16_t> VmSoundOutput;
 // whether the graphics were on the screen meanwhile) and answers `status`.
 // The program's own helpers (the archivers) always run.
 struct VmChildRecord {
-  std::vector<std::string> words;   // argv as it would have been, words[0] the program
+  std::vector<std::string> words;  // argv as it would have been, words[0] the program
   std::string directory;
   bool graphicsShown;
 };

@@ -34,7 +34,10 @@ constexpr time_t LeftBehindSeconds = 60;
 // keeps the removal's stack small inside a signal handler.
 constexpr int DepthLimit = 16;
 
-enum HeldState : int { HeldFree = 0, HeldLive = 1, HeldRemoving = 2, HeldGone = 3 };
+enum HeldState : int { HeldFree = 0,
+                       HeldLive = 1,
+                       HeldRemoving = 2,
+                       HeldGone = 3 };
 
 struct HeldRecord {
   int directory = -1;  // the held directory itself (and its lock)
@@ -42,7 +45,7 @@ struct HeldRecord {
   char name[256] = {};
   dev_t device = 0;
   ino_t inode = 0;
-  pid_t owner = 0;     // a forked child never removes its parent's directory
+  pid_t owner = 0;  // a forked child never removes its parent's directory
   bool removeAtEnd = false;
   volatile sig_atomic_t state = HeldFree;
 };
@@ -197,7 +200,8 @@ void SplitLast(const std::string& path, std::string& directory, std::string& nam
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   size_t slash = p.rfind('/');
-  directory = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+  directory = slash == std::string::npos ? "." : slash == 0 ? "/"
+                                                            : p.substr(0, slash);
   name = slash == std::string::npos ? p : p.substr(slash + 1);
 }
 

@@ -18,38 +18,38 @@
 void FakeReset();
 
 // Memory.
-void FakeSetFarBudget(int blocks);     // how many 65000-byte blocks FarAlloc may hand out
-void FakeFailAllocation(int nth);      // the nth MemAlloc from now fails (1 = the next); 0 = none
+void FakeSetFarBudget(int blocks);  // how many 65000-byte blocks FarAlloc may hand out
+void FakeFailAllocation(int nth);   // the nth MemAlloc from now fails (1 = the next); 0 = none
 
 // Disk: DosWrite writes at most `bytes` more bytes and then fails, as a
 // disk that fills up does (what fits is written, the file is marked
 // failed); -1, as after FakeReset, never fails.
 void FakeFailWritesAfter(long bytes);
-long FakeWriteRoom();                            // bytes left before that; -1 = no limit
+long FakeWriteRoom();  // bytes left before that; -1 = no limit
 
 // Expanded memory.
-void FakeSetEmsPages(int pages);                 // pool size (takes effect on an empty pool)
+void FakeSetEmsPages(int pages);  // pool size (takes effect on an empty pool)
 void FakeSetEmsDeviceName(const char name[8]);
-void FakeSetEmsStatus(uint8_t ah);               // answer of 40h
-void FakeSetEmsVersion(uint8_t al);              // answer of 46h
-void FakeSetEmsFrameStatus(uint8_t ah);          // answer of 41h
-void FakeSetEmsMappablePages(uint16_t count);    // answer of 5801h
+void FakeSetEmsStatus(uint8_t ah);             // answer of 40h
+void FakeSetEmsVersion(uint8_t al);            // answer of 46h
+void FakeSetEmsFrameStatus(uint8_t ah);        // answer of 41h
+void FakeSetEmsMappablePages(uint16_t count);  // answer of 5801h
 
 // CRT BIOS.
-void FakeSetStartupDisplayMode(uint16_t word);   // what 31h reports before any change
-void FakeRefuseDisplayMode(uint16_t word);       // 30h refuses this word
+void FakeSetStartupDisplayMode(uint16_t word);  // what 31h reports before any change
+void FakeRefuseDisplayMode(uint16_t word);      // 30h refuses this word
 void FakeSetCrtExtension(bool present, uint8_t saved1, uint8_t saved2);
 // Every INT 18h call made, as "AH=xx AL=xx BX=xxxx CX=xxxx DX=xxxx", oldest first; cleared on read.
 std::vector<std::string> FakeCrtCalls();
-bool FakeGraphicsShown();                        // graphics display on and text off
+bool FakeGraphicsShown();  // graphics display on and text off
 
 // Input.
-void FakeMouseMove(int dx, int dy);              // movement counts for the bus mouse
+void FakeMouseMove(int dx, int dy);  // movement counts for the bus mouse
 void FakeMouseButtons(bool left, bool right);
-void FakePushKey(int code);                      // a character code into the keyboard buffer
-void FakeHoldKey(int which, bool held);          // 1 ROLL UP, 2 ROLL DOWN, 3 SHIFT
+void FakePushKey(int code);              // a character code into the keyboard buffer
+void FakeHoldKey(int which, bool held);  // 1 ROLL UP, 2 ROLL DOWN, 3 SHIFT
 void FakeRequestQuit();
-std::string FakeTitle();                         // the window title the program set
+std::string FakeTitle();  // the window title the program set
 // True once the machine closed the window itself because nothing happened
 // (see above): a loop that ended only through it ignored what it was sent.
 bool FakeIdleLimitReached();
@@ -63,7 +63,7 @@ uint32_t FakeWakeAfter();
 // Sound: "none", "86" or "wss"; what the card played, as the bytes the
 // virtual card turned into host samples (signed 16-bit stereo).
 void FakeSetSoundCard(const char* card);
-std::vector<int16_t> FakeSoundOutput();          // and clears it
+std::vector<int16_t> FakeSoundOutput();  // and clears it
 
 // Child programs: from FakeAnswerChildren on, a program, batch file or shell
 // command run for the user is not started but recorded, and answers
@@ -77,4 +77,4 @@ struct FakeChild {
   bool graphicsShown;
 };
 void FakeAnswerChildren(int status);
-std::vector<FakeChild> FakeChildren();           // and clears them
+std::vector<FakeChild> FakeChildren();  // and clears them

@@ -35,13 +35,13 @@ constexpr uint32_t QueueLimitSeconds = 60;
 
 SDL_AudioDeviceID device = 0;
 uint32_t deviceRate = 0;
-uint32_t deviceFrames = 0;   // frames the device takes per callback
+uint32_t deviceFrames = 0;  // frames the device takes per callback
 bool audioUnavailable = false;
 // Interleaved stereo; the audio thread reads from queueHead. Both are
 // touched only with the device locked (the callback runs locked).
 std::vector<int16_t> queue;
 size_t queueHead = 0;
-uint64_t silentSinceMs = 0;   // when the queue was first seen empty; 0 while it plays
+uint64_t silentSinceMs = 0;  // when the queue was first seen empty; 0 while it plays
 
 size_t QueuedSamples() { return queue.size() - queueHead; }
 

@@ -20,8 +20,8 @@ namespace {
 constexpr int EdgeBand = 2;
 
 struct Axis {
-  int host = 0;       // screen position the host pointer stands for
-  int program = 0;    // the program's pointer as last seen
+  int host = 0;     // screen position the host pointer stands for
+  int program = 0;  // the program's pointer as last seen
 };
 
 Axis axisX, axisY;
@@ -30,9 +30,9 @@ bool rightHeld = false;
 bool shiftLeft = false;
 bool shiftRight = false;
 bool dropNextText = false;
-bool edgeHold = false;     // the program pushes the pointer back from an edge
+bool edgeHold = false;  // the program pushes the pointer back from an edge
 bool grabbed = false;
-bool remapWanted = true;   // the picture moved under the pointer
+bool remapWanted = true;  // the picture moved under the pointer
 
 int ScreenCoordinate(double point, double origin, double scale, int last) {
   double pixel = (point - origin) / scale;
@@ -40,7 +40,8 @@ int ScreenCoordinate(double point, double origin, double scale, int last) {
   // Beyond the picture (a letterbox border, the crossing point of a pointer
   // leaving the window) the pointer stands on the picture's edge, so that
   // leaving and coming back at the same place is no movement.
-  return coordinate < 0 ? 0 : coordinate > last ? last : coordinate;
+  return coordinate < 0 ? 0 : coordinate > last ? last
+                                                : coordinate;
 }
 
 void AbsoluteMotion(int x, int y) {

@@ -54,13 +54,13 @@ constexpr uint32_t LongestSleepMs = 1000;
 // process was stopped (a debugger, a suspended laptop).
 constexpr uint32_t StoppedMs = 1000;
 
-uint64_t clockBaseUs = 0;        // monotonic time up to which ms were handed out
-uint64_t virtualNowMs = 0;       // the script's clock
-uint64_t virtualPolledMs = 0;    // up to which the script's clock was delivered
+uint64_t clockBaseUs = 0;      // monotonic time up to which ms were handed out
+uint64_t virtualNowMs = 0;     // the script's clock
+uint64_t virtualPolledMs = 0;  // up to which the script's clock was delivered
 bool wasScripted = false;
 bool started = false;
-bool activity = false;           // something happened since the last wait returned
-uint64_t wakeAtUs = 0;           // the program's deadline on clockBaseUs's clock; 0: none
+bool activity = false;  // something happened since the last wait returned
+uint64_t wakeAtUs = 0;  // the program's deadline on clockBaseUs's clock; 0: none
 uint32_t elapsedLimitMs = StoppedMs;
 
 uint64_t MonotonicUs() {

@@ -39,13 +39,13 @@ SDL_Window* HostWindow();
 // if the display's refresh allows.
 void HostUpdateWindow(bool look = true, bool turnEnded = false);
 void HostToggleFullScreen();
-void HostWriteScreenFile();          // F12: into VmSnapshotDirectory(), the name printed
+void HostWriteScreenFile();  // F12: into VmSnapshotDirectory(), the name printed
 // The window's title; `print` (a scripted run) writes "title: TEXT" to
 // standard output when it changes, so that a test can follow it.
 void HostSetTitle(const std::string& text, bool print);
 // Shows `text` in the window's title for a few seconds, then the title again.
 void HostShowTitleNote(const std::string& text);
-void HostRedrawWindow();             // exposed or resized: present again
+void HostRedrawWindow();  // exposed or resized: present again
 // When the picture is next to be looked at: a look put off to the next
 // display refresh must still happen when the program then goes idle.
 uint32_t HostWindowDue();
@@ -66,7 +66,7 @@ void HostSyncPointer(bool scripted);
 // screen, another display mode): the next sync puts the host pointer over
 // the program's cursor again.
 void HostPictureMoved();
-void HostReleaseInput();             // focus lost, window hidden
+void HostReleaseInput();  // focus lost, window hidden
 
 // -------------------------------------------------------------- audio
 // The sound cards' output (audio_sdl.cpp) opens itself with the first

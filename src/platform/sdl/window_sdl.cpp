@@ -29,12 +29,12 @@ bool videoFailed = false;
 bool shown = false;
 bool fullScreen = false;
 bool redrawWanted = true;
-int scaleSetting = 0;        // PUPALO_SCALE, 0 = fit the desktop
+int scaleSetting = 0;  // PUPALO_SCALE, 0 = fit the desktop
 int windowScale = 1;
 int windowLines = GraphicsLines;
 uint64_t lastPresentMs = 0;
 int refreshMs = 16;
-bool lookPending = false;    // a look at the picture was put off
+bool lookPending = false;  // a look at the picture was put off
 uint64_t lastLookMs = 0;
 
 // The title, and a note shown in its place for a moment.
@@ -261,7 +261,7 @@ int TakeChanges(int lines, bool all, VmScreenRect* rects) {
     count = 1;
   }
   uint32_t colours[256];
-  const uint8_t (*registers)[3] = VmPaletteRegisters();
+  const uint8_t(*registers)[3] = VmPaletteRegisters();
   for (int i = 0; i < 256; i++)
     colours[i] = uint32_t(registers[i][0]) << 16 | uint32_t(registers[i][1]) << 8 | registers[i][2];
   int kept = 0;
@@ -380,8 +380,9 @@ bool HostVideoStart() {
   // Without a window nobody can give the viewer any input, and without a
   // script nothing else will: it would wait for ever.
   if (!HostVideoHasEvents() && !Set("PUPALO_SCRIPT")) {
-    std::fprintf(stderr, "There is no display to show the set on and no input script "
-                         "(PUPALO_SCRIPT) to run it: the viewer ends.\n");
+    std::fprintf(stderr,
+                 "There is no display to show the set on and no input script "
+                 "(PUPALO_SCRIPT) to run it: the viewer ends.\n");
     std::exit(1);
   }
   if (!OpenWindow()) {
@@ -531,8 +532,9 @@ void HostWriteScreenFile() {
   std::string path;
   if (!VmWriteScreenFile(path)) {
     if (path.empty())
-      std::fprintf(stderr, "No folder for the snapshot could be made "
-                           "(neither the pictures folder nor $HOME).\n");
+      std::fprintf(stderr,
+                   "No folder for the snapshot could be made "
+                   "(neither the pictures folder nor $HOME).\n");
     else
       std::fprintf(stderr, "Cannot write %s.\n", path.c_str());
     HostShowTitleNote("The snapshot could not be written");
