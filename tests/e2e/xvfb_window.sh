@@ -226,7 +226,8 @@ done
 # 10 points at scale 2 are 5 pixels.
 xdotool mousemove_relative -- 10 10
 sleep 0.3
-shows resized-window expected/resized.png
+# The window now reaches off the desktop, where no dump can show it; F12
+# comes after the movement in the server's queue, so its picture holds it.
 picture resized
 cmp -s resized.png expected/resized.png || fail "after the resize the pointer did not move by 5 pixels (resized.png)"
 stop_viewer
