@@ -36,12 +36,16 @@ void MachinePoll();
 // the next host event (input, the window), the next deadline the program
 // named with MachineWakeAfter (an armed FKiSS timer), or the next moment a
 // device needs the clock (a sound buffer playing out, a picture still to be
-// presented). An idle viewer thus wakes only when there is something to do,
-// and otherwise about once a second (the longest sleep, after which a
-// Ctrl-C, which cannot wake it, is noticed). The program's polling
-// primitives call it (the pointer read and the key test), so no loop of the
-// program spins. In a scripted run this is instead where the next script
-// command is taken, and the clock is the script's: it never sleeps.
+// presented, a sound playing out). An idle viewer thus wakes only when there
+// is something to do; with nothing due the sleep has no bound, and a Ctrl-C
+// that closes the viewer wakes it at once. A deadline costs one wake-up: a
+// wake-up a little short of it (the host rounds and gathers its timers, by
+// up to a millisecond and a thousandth of the sleep) takes it as reached,
+// the tick running that much ahead until the host's clock catches up. The
+// program's polling primitives call it (the pointer read and the key test),
+// so no loop of the program spins. In a scripted run this is instead where
+// the next script command is taken, and the clock is the script's: it never
+// sleeps.
 void MachineWait();
 
 // The program's next deadline, in milliseconds from now (counted on the

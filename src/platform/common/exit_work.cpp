@@ -4,7 +4,8 @@
 // directories through descriptors opened beforehand, and then lets the
 // signal's own default action end the process, so that the exit status still
 // names the signal. Ctrl-C is the exception: while the program owns the STOP
-// key it only asks the viewer to close, as the window's close button does.
+// key it only asks the viewer to close, as the window's close button does,
+// and wakes the idle wait through the descriptor it was given.
 #include "platform/common/exit_work.h"
 
 #include <errno.h>
@@ -27,6 +28,7 @@ const int FatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, S
 
 volatile sig_atomic_t interruptCloses = 0;
 volatile sig_atomic_t helperPid = 0;
+volatile sig_atomic_t interruptWakeFd = -1;
 bool catching = false;
 sigset_t fatalSet;
 
@@ -51,6 +53,12 @@ void OnFatalSignal(int sig) {
   const int savedErrno = errno;
   if (sig == SIGINT && interruptCloses) {
     VmRequestQuit();
+    const int fd = interruptWakeFd;
+    if (fd >= 0) {
+      const char byte = 1;
+      ssize_t written = write(fd, &byte, 1);
+      (void)written;  // a full pipe already holds a wake
+    }
     errno = savedErrno;
     return;
   }
@@ -91,6 +99,8 @@ void VmCatchFatalSignals() {
 }
 
 void VmInterruptCloses(bool closes) { interruptCloses = closes ? 1 : 0; }
+
+void VmWakeOnInterrupt(int fd) { interruptWakeFd = fd; }
 
 void VmNoteHelper(pid_t pid) { helperPid = pid; }
 

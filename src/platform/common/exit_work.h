@@ -16,6 +16,10 @@ void VmCatchFatalSignals();
 // closes the viewer as the window's close button does), false otherwise (it
 // ends the program after the exit work with status 130).
 void VmInterruptCloses(bool closes);
+// A descriptor that a Ctrl-C which closes the viewer writes one byte to, so
+// that an idle wait blocked elsewhere ends at once (a pipe's write end that
+// does not block); -1 for none.
+void VmWakeOnInterrupt(int fd);
 
 // The helper child being waited for (DosRunHelper), 0 for none. Signals
 // that end the program end it first.

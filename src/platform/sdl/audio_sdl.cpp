@@ -129,9 +129,11 @@ void Play(const int16_t* samples, size_t frames, uint32_t rate) {
 uint32_t HostAudioDue() {
   if (!device) return HostNothingDue;
   SDL_LockAudioDevice(device);
-  bool empty = QueuedSamples() == 0;
+  uint64_t queuedFrames = QueuedSamples() / 2;
   SDL_UnlockAudioDevice(device);
-  if (!empty) return HostNothingDue;  // the cards feed it and say when
+  // While a card plays it feeds the queue and says when; once it stopped,
+  // the silence is counted from when the queue has played out.
+  if (queuedFrames > 0) return uint32_t((queuedFrames + deviceFrames) * 1000 / deviceRate + 1);
   uint64_t now = SDL_GetTicks64();
   if (silentSinceMs == 0) silentSinceMs = now;
   if (now - silentSinceMs < CloseAfterSilentMs) return uint32_t(silentSinceMs + CloseAfterSilentMs - now);
