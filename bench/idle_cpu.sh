@@ -15,6 +15,9 @@
 # their deadlines: the lines of the timer sets say how many deadlines a
 # second their timers have (the demo's eyes shut for 150 ms, then stay open
 # 1.8 to 6 s: two deadlines in 4.05 s on average, about 0.49 a second).
+# A deadline whose timer draws counts twice: the wake-up, and the wait for
+# the X server's answer when the picture is presented (SDL syncs after
+# each put).
 set -e
 binary=${1:-build/pupalo}
 seconds=${2:-20}

@@ -79,8 +79,8 @@ uint64_t virtualNowMs = 0;     // the script's clock
 uint64_t virtualPolledMs = 0;  // up to which the script's clock was delivered
 bool wasScripted = false;
 bool started = false;
-bool activity = false;  // something happened since the last wait returned
-uint64_t wakeAtUs = 0;  // the program's deadline on clockBaseUs's clock; 0: none
+bool activity = false;     // something happened since the last wait returned
+uint64_t wakeAtUs = 0;     // the program's deadline on clockBaseUs's clock; 0: none
 uint64_t wakeEarlyUs = 0;  // how early a wake-up for it may come
 uint64_t elapsedLimitMs = StoppedMs;
 
@@ -198,7 +198,7 @@ bool WakeThreadRunning() {
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
-    wakeThread = SDL_CreateThreadWithStackSize(WakeThread, "pupalo-wake", 64 * 1024, nullptr);
+    wakeThread = SDL_CreateThread(WakeThread, "pupalo-wake", nullptr);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
   wakeThreadFailed = wakeThread == nullptr;
@@ -244,7 +244,11 @@ uint32_t SleepMs() {
   return ms;
 }
 
-int TimeoutMs(uint32_t ms) { return ms == HostNothingDue ? -1 : ms > INT_MAX ? INT_MAX : int(ms); }
+// poll()'s timeout: -1 waits for ever.
+int TimeoutMs(uint32_t ms) {
+  if (ms == HostNothingDue) return -1;
+  return ms > INT_MAX ? INT_MAX : int(ms);
+}
 
 void Sleep(uint32_t ms) {
   if (HostVideoUp() && HostVideoHasEvents()) {
