@@ -2,6 +2,7 @@
 // names, wild-card searches in a fixed order, directories, the environment.
 #include "platform/dos.h"
 #include "platform/common/vm.h"
+#include "platform/common/vm_devices.h"
 #include "platform/common/vm_settings.h"
 
 #include <dirent.h>
@@ -251,8 +252,11 @@ struct DosFile {
 namespace {
 
 // Up to count bytes from the file, fewer only at its end or on an error.
+// A read into expanded memory is left to the memory manager, which can copy
+// the file into its pool without the pages being cleared first.
 size_t ReadSome(DosFile* f, unsigned char* out, size_t count) {
-  size_t done = 0;
+  size_t done = VmEmsReadFile(f->fd, out, count, f->failed);
+  if (f->failed) return done;
   while (done < count) {
     const ssize_t got = read(f->fd, out + done, count - done);
     if (got > 0) {
