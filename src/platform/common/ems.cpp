@@ -159,15 +159,16 @@ int32_t TakePoolPage() {
   return -1;
 }
 
-void GivePoolPage(int32_t p) {
-  poolPageUsed[p] = 0;
-  freePageCount++;
-  if (p < lowestFreePage) lowestFreePage = p;
-  // Hand the memory back to the host; the page reads as zeros when reused.
-  fallocate(poolFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(p) * EmmPageBytes,
-            EmmPageBytes);
+// Pool pages [first, first + count).
+void GivePoolPages(int32_t first, int32_t count) {
+  for (int32_t p = first; p < first + count; p++) poolPageUsed[size_t(p)] = 0;
+  freePageCount += count;
+  if (first < lowestFreePage) lowestFreePage = first;
+  // Hand the memory back to the host; the pages read as zeros when reused.
+  fallocate(poolFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(first) * EmmPageBytes,
+            off_t(count) * EmmPageBytes);
   for (int k = 0; k < FramePages; k++)
-    if (framePoolPage[k] == p) UnmapFramePage(k);
+    if (framePoolPage[k] >= first && framePoolPage[k] < first + count) UnmapFramePage(k);
 }
 
 bool Shown(const EmsHandleRecord& r, size_t page) {
@@ -226,7 +227,13 @@ void Shrink(EmsHandleRecord& r, size_t count) {
   size_t owned = r.poolPages.size();
   if (count >= owned) return;
   UnmapFrom(r, count);
-  for (size_t i = count; i < owned; i++) GivePoolPage(r.poolPages[i]);
+  // A run of consecutive pool pages goes back in one piece.
+  for (size_t i = count; i < owned;) {
+    size_t run = 1;
+    while (i + run < owned && r.poolPages[i + run] == r.poolPages[i] + int32_t(run)) run++;
+    GivePoolPages(r.poolPages[i], int32_t(run));
+    i += run;
+  }
   r.poolPages.resize(count);
 }
 
