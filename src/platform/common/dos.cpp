@@ -249,7 +249,7 @@ struct DosFile {
   bool text = false;
   bool writing = false;
   bool failed = false;
-  bool ended = false;  // a Ctrl-Z or the physical end has been reached
+  bool ended = false;       // a Ctrl-Z or the physical end has been reached
   bool readBefore = false;  // a small binary read has been made
   unsigned char buffer[8192];
   size_t pos = 0, len = 0;

@@ -55,8 +55,8 @@ constexpr size_t MostAheadPages = 64;
 
 EmsHandleRecord EmsHandleTable[MaxHandles];
 int poolFd = -1;
-off_t poolFdPosition = -1;  // of the memory file, -1 when not known
-int highestHandle = 0;      // no handle above this one is open
+off_t poolFdPosition = -1;          // of the memory file, -1 when not known
+int highestHandle = 0;              // no handle above this one is open
 int poolPageCount = 0;              // pages of the memory file
 std::vector<uint8_t> poolPageUsed;  // per pool page
 int freePageCount = 0;
