@@ -295,11 +295,10 @@ ssize_t CopyIntoPool(int fd, off_t to, size_t count, bool& failed) {
 EmsHandleRecord* HandleHolding(const uint8_t* at, size_t count) {
   for (int h = 1; h <= highestHandle; h++) {
     EmsHandleRecord& r = EmsHandleTable[h];
-    if (!r.open || at < r.view) continue;
-    const size_t from = size_t(at - r.view);
-    if (from <= r.poolPages.size() * EmmPageBytes &&
-        count <= r.poolPages.size() * EmmPageBytes - from)
-      return &r;
+    const uintptr_t view = reinterpret_cast<uintptr_t>(r.view);
+    const uintptr_t from = reinterpret_cast<uintptr_t>(at) - view;  // wraps when below
+    const size_t bytes = r.poolPages.size() * EmmPageBytes;
+    if (r.open && from <= bytes && count <= bytes - from) return &r;
   }
   return nullptr;
 }
