@@ -11,8 +11,8 @@
 StoreView CurrentStore() {
   uint16_t owned = 0;
   const uint8_t* bytes = EmmHandleMemory(StoreHandle);
-  if (!bytes || EmmGetHandlePages(StoreHandle, owned) != 0) return {nullptr, 0, 0};
-  return {bytes, size_t(owned < StorePages ? owned : StorePages) * EmmPageBytes, EmmHandleWrites(StoreHandle)};
+  if (!bytes || EmmGetHandlePages(StoreHandle, owned) != 0) return {nullptr, 0};
+  return {bytes, size_t(owned < StorePages ? owned : StorePages) * EmmPageBytes};
 }
 
 namespace {

@@ -1,27 +1,23 @@
 // RedrawRect: the one way a change of the scene reaches the screen. The
 // rectangle is recomposed from the cels of the current set, front to back,
-// straight into the screen's image where it lies on it, else into the
-// scratch buffers and then copied onto the screen.
+// into the scratch buffers and then copied onto the screen.
 //
-// Each row of the rectangle keeps a bit per pixel that is drawn already,
-// and each cel an opacity mask, a bit per pixel whose colour is not 0
-// (compositor_masks.h). A cel row shows where its mask meets the row's
-// clear bits: only those pixels are read from its bytes and written, once,
-// so hidden parts of back cels cost a few word operations per 64 pixels.
-// What no cel covers is written last, 0 or the border colour.
+// Scratch byte 0 means "nothing has covered this pixel yet", so every byte
+// is written at most once and the frontmost opaque pixel wins. Each row of
+// the rectangle keeps a bit per 16-byte block that has no 0 left; a cel row
+// visits only the blocks whose bit is clear, so hidden parts of back cels
+// cost a test of a few bits and nothing else.
 //
 // That bookkeeping pays only in deep scenes. Where the cels meeting the
 // rectangle cover it about three times or less, they are painted back to
-// front instead over cleared rows, each block of a cel row straight over
-// the one behind: the same pixels, since a colour 0 is transparent either
-// way.
+// front instead, each block of a cel row straight over the one behind: the
+// same pixels, since a colour 0 is transparent either way.
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
 
 #include "display/compositor_blocks.h"
-#include "display/compositor_masks.h"
 #include "display/display_internal.h"
 #include "display/store_view.h"
 #include "platform/ems.h"
@@ -33,27 +29,29 @@ namespace {
 
 using namespace compositor;
 
-// The rectangle being composed. A row of it is seen as blocks of 16 bytes
-// when cels are painted back to front, and as words of 64 coverage bits
-// (the bits past its last column set) when they are composed front to back.
+// The rectangle being composed and the layout of its bands. A row of the
+// rectangle is seen as blocks of 16 scratch bytes; blocks past the 64th
+// (only in rows wider than any screen) have no coverage bit and are always
+// looked at.
 struct Frame {
   int x, y, width, height, right, bottom;
-  uint8_t** row;  // per row: where its bytes are composed
-  bool paint;     // back to front, over cleared rows
-  // Bit k of word j of a row is set once column 64 j + k is drawn; the
-  // words are kept by column, word j of every row one after the other.
-  int words;          // per row
-  uint64_t* covered;  // words * height
-  long wordsLeft;     // words with a bit still clear
-  Show* shows;        // per row: what a cel shows in the word column at hand
+  uint64_t* full;  // per row: bit b set when block b has no 0 left
+  uint8_t** row;   // per row: its bytes in the scratch buffer of its band
+  bool paint;      // back to front, without coverage
 };
 
-// What the rows of one cel painted back to front do to rectangle columns
-// [first, last]: the blocks they touch and the lanes of each block that
-// belong to the cel (all of them but in the two end blocks).
+// Bits first to last of a word, 0 <= first <= last <= 63.
+uint64_t RangeBits(int first, int last) { return ~0ull << first & ~0ull >> (63 - last); }
+
+// What the rows of one cel do to rectangle columns [first, last]: the
+// blocks they touch and the lanes of each block that belong to the cel
+// (all of them but in the two end blocks).
 struct RowSpan {
   int firstBlock, lastBlock;
+  uint64_t bits;       // the touched blocks that have a coverage bit
   int shortBlock;      // the row's last block when it is touched and short, else -1
+  uint64_t shortBit;   // its coverage bit, if it has one
+  bool beyondBits;     // touches blocks past the 64th
   const Vec16* lanes;  // per touched block, from firstBlock on
 };
 
@@ -62,7 +60,10 @@ RowSpan SpanOf(const Frame& f, int first, int last) {
   RowSpan s;
   s.firstBlock = first >> 4;
   s.lastBlock = last >> 4;
+  s.bits = s.firstBlock < 64 ? RangeBits(s.firstBlock, std::min(s.lastBlock, 63)) : 0;
   s.shortBlock = f.width % 16 && s.lastBlock == f.width / 16 ? s.lastBlock : -1;
+  s.shortBit = s.shortBlock >= 0 && s.shortBlock < 64 ? 1ull << s.shortBlock : 0;
+  s.beyondBits = s.lastBlock >= 64;
   lanes.assign(size_t(s.lastBlock - s.firstBlock + 1), Splat16(0xFF));
   lanes.front() = LaneRange(first & 15, 15);
   lanes.back() &= LaneRange(0, last & 15);
@@ -70,10 +71,9 @@ RowSpan SpanOf(const Frame& f, int first, int last) {
   return s;
 }
 
-// One cel row painted over what lies behind it. `at` is the offset of the
-// cel byte that holds the pixel under rectangle column 0 (outside the cel
-// more often than not: only the offsets of the blocks it touches are ever
-// read).
+// One cel row. `at` is the offset of the cel byte that holds the pixel
+// under rectangle column 0 (outside the cel more often than not: only the
+// offsets of the blocks it touches are ever read).
 template <Pixels kind>
 void PaintCelRow(uint8_t* dst, int width, const CelBytes& cel, long at, const RowSpan& s) {
   constexpr int bytesPerBlock = kind == Pixels::Bytes || kind == Pixels::OffsetBytes ? 16 : 8;
@@ -102,74 +102,66 @@ void PaintCelRow(uint8_t* dst, int width, const CelBytes& cel, long at, const Ro
 }
 
 template <Pixels kind>
-void PaintCelRows(const Frame& f, const CelBytes& cel, long at, long rowBytes, int rowFirst,
-                  int rowLast, const RowSpan& span) {
-  for (int r = rowFirst; r <= rowLast; ++r)
-    PaintCelRow<kind>(f.row[r], f.width, cel, at + (r - rowFirst) * rowBytes, span);
-}
-
-// A cel composed front to back: where it meets the rectangle, and its mask.
-struct CelPlace {
-  const uint8_t* bytes;  // its row 0
-  long rowBytes;
-  int shift;             // the rectangle column of its column 0
-  int celRow;            // its row under rectangle row 0
-  int firstWord, lastWord, rowFirst, rowLast;
-  const CelBytes* cel;
-  const CelMask* mask;
-};
-
-// The rows [p.rowFirst, p.rowLast] of the rectangle that a cel covers,
-// front to back, one word column at a time: each row takes the cel's
-// pixels where it is still clear.
-template <bool nibbles>
-void ComposeCelColumns(Frame& f, const CelPlace& p) {
-  const int n = p.rowLast - p.rowFirst + 1;
-  for (int w = p.firstWord; w <= p.lastWord; ++w) {
-    const int column = w * 64 - p.shift;
-    uint64_t* const covered = f.covered + size_t(w) * size_t(f.height) + size_t(p.rowFirst);
-    const int celRow = p.celRow + p.rowFirst;
-    const int shown = ShowWords(p.mask->Column(column >> 6) + celRow, p.mask->Column((column >> 6) + 1) + celRow,
-                                column & 63, covered, f.shows, n);
-    for (int s = 0; s < shown; ++s) {
-      uint64_t show = f.shows[s].bits;
-      const int k = f.shows[s].row;
-      f.wordsLeft -= covered[k] == ~0ull;
-      const uint8_t* const src = p.bytes + (celRow + k) * p.rowBytes;
-      uint8_t* const dst = f.row[p.rowFirst + k] + w * 64;
-      const uint8_t* const dstEnd = f.row[p.rowFirst + k] + f.width;
-      // Each run of set bits is one piece of the cel row to draw.
-      while (show) {
-        const int first = std::countr_zero(show);
-        const int count = std::countr_zero(~(show >> first));
-        DrawPiece<nibbles>(dst + first, dstEnd, src, column + first, count, *p.cel);
-        show &= show + (show & -show);
-      }
-    }
+void MergeCelRow(uint8_t* dst, int width, uint64_t& full, const CelBytes& cel, long at,
+                 const RowSpan& s) {
+  constexpr int bytesPerBlock = kind == Pixels::Bytes || kind == Pixels::OffsetBytes ? 16 : 8;
+  auto colours = [&](int b) {
+    return BlockColours<kind>(cel, at + long(b) * bytesPerBlock) & s.lanes[b - s.firstBlock];
+  };
+  // The blocks with a coverage bit are visited only while they hold a 0;
+  // blocks past the 64th always.
+  uint64_t todo = s.bits & ~full, covered = 0;
+  if (todo & s.shortBit) {
+    todo &= ~s.shortBit;
+    if (MergeShortBlock(dst + s.shortBlock * 16, width - s.shortBlock * 16, colours(s.shortBlock)))
+      covered = s.shortBit;
+  }
+  while (todo) {
+    const int b = std::countr_zero(todo);
+    todo &= todo - 1;
+    covered |= uint64_t(MergeBlock(dst + b * 16, colours(b))) << b;
+  }
+  full |= covered;
+  if (!s.beyondBits) return;
+  for (int b = std::max(64, s.firstBlock); b <= s.lastBlock; ++b) {
+    if (b == s.shortBlock)
+      MergeShortBlock(dst + b * 16, width - b * 16, colours(b));
+    else
+      MergeBlock(dst + b * 16, colours(b));
   }
 }
 
-// The masks of the cels by their place in the cel table.
-std::vector<CelMask> Masks;
-
-const CelMask& MaskOf(int index, const CelBytes& source, const StoreView& store, int width, int rows,
-                      int bitsPerPixel, uint8_t colourBase) {
-  if (Masks.size() <= size_t(index)) Masks.resize(size_t(index) + 1);
-  CelMask& m = Masks[size_t(index)];
-  const size_t bytes = size_t(rows) * size_t(bitsPerPixel == 4 ? (width + 1) / 2 : width);
-  const bool same = m.built && m.bytes == source.bytes && m.width == width && m.rows == rows &&
-                    m.bitsPerPixel == bitsPerPixel && m.colourBase == colourBase &&
-                    (index == 0 ? m.copy.size() == bytes && std::memcmp(m.copy.data(), source.bytes, bytes) == 0
-                                : m.storeWrites == store.writes);
-  if (same) return m;
-  BuildMask(m, source, width, rows, bitsPerPixel, colourBase);
-  m.bytes = source.bytes;
-  m.storeWrites = store.writes;
-  if (index == 0) m.copy.assign(source.bytes, source.bytes + bytes);
-  return m;
+// The rows [rowFirst, rowLast] of the rectangle that a cel covers.
+template <Pixels kind>
+void MergeCelRows(const Frame& f, const CelBytes& cel, long at, long rowBytes, int rowFirst,
+                  int rowLast, const RowSpan& span) {
+  if (f.paint) {
+    for (int r = rowFirst; r <= rowLast; ++r)
+      PaintCelRow<kind>(f.row[r], f.width, cel, at + (r - rowFirst) * rowBytes, span);
+    return;
+  }
+  // Most rows of a back cel are hidden already. They are sorted out first,
+  // without a branch per row: whether a row has work is what no predictor
+  // can guess.
+  static std::vector<int> workRows;
+  workRows.resize(size_t(rowLast - rowFirst + 1));
+  int* const rows = workRows.data();
+  int n = 0;
+  if (span.beyondBits) {
+    for (int r = rowFirst; r <= rowLast; ++r) rows[n++] = r;
+  } else {
+    for (int r = rowFirst; r <= rowLast; ++r) {
+      rows[n] = r;
+      n += (span.bits & ~f.full[r]) != 0;
+    }
+  }
+  for (int k = 0; k < n; ++k) {
+    const int r = rows[k];
+    MergeCelRow<kind>(f.row[r], f.width, f.full[r], cel, at + (r - rowFirst) * rowBytes, span);
+  }
 }
 
-void ComposeCel(Frame& f, const StoreView& store, int index) {
+void ComposeCel(const Frame& f, const StoreView& store, int index) {
   const CelRecord& cel = CelTable[index];
   if (!((cel.sets >> CurrentSet) & 1) || cel.object >= ObjectCount) return;
   const ObjectRecord& obj = ObjectTable[cel.object];
@@ -202,32 +194,22 @@ void ComposeCel(Frame& f, const StoreView& store, int index) {
   const int rowFirst = std::max<int>(f.y, cy);
   const int rowLast = std::min<int>({f.bottom, cy + cel.height - 1, cy + rowsPresent - 1});
   if (colFirst > colLast || rowFirst > rowLast) return;
-  const int r0 = rowFirst - f.y, r1 = rowLast - f.y;
-
-  if (!f.paint) {
-    const CelPlace p{source.bytes, rowBytes, cx - f.x, f.y - cy, (colFirst - f.x) >> 6, (colLast - f.x) >> 6, r0, r1,
-                     &source, &MaskOf(index, source, store, cel.width, rowsPresent, cel.bitsPerPixel, colourBase)};
-    if (nibbles)
-      ComposeCelColumns<true>(f, p);
-    else
-      ComposeCelColumns<false>(f, p);
-    return;
-  }
-
   const RowSpan span = SpanOf(f, colFirst - f.x, colLast - f.x);
+
   // The cel column under rectangle column 0, and the byte that holds it in
   // the first row drawn (>> rounds down for a cel right of the rectangle's
   // start, so the odd/even test stays right too).
   const int column = f.x - cx;
   const long rowAt = long(rowFirst - cy) * rowBytes;
+  const int r0 = rowFirst - f.y, r1 = rowLast - f.y;
   if (!nibbles && colourBase == 0)
-    PaintCelRows<Pixels::Bytes>(f, source, rowAt + column, rowBytes, r0, r1, span);
+    MergeCelRows<Pixels::Bytes>(f, source, rowAt + column, rowBytes, r0, r1, span);
   else if (!nibbles)
-    PaintCelRows<Pixels::OffsetBytes>(f, source, rowAt + column, rowBytes, r0, r1, span);
+    MergeCelRows<Pixels::OffsetBytes>(f, source, rowAt + column, rowBytes, r0, r1, span);
   else if (column & 1)
-    PaintCelRows<Pixels::NibblesOdd>(f, source, rowAt + (column >> 1), rowBytes, r0, r1, span);
+    MergeCelRows<Pixels::NibblesOdd>(f, source, rowAt + (column >> 1), rowBytes, r0, r1, span);
   else
-    PaintCelRows<Pixels::Nibbles>(f, source, rowAt + (column >> 1), rowBytes, r0, r1, span);
+    MergeCelRows<Pixels::Nibbles>(f, source, rowAt + (column >> 1), rowBytes, r0, r1, span);
 }
 
 // How many times over the rectangle the cels of the current set that meet
@@ -250,62 +232,40 @@ long CelAreaMeeting(const Frame& f) {
   return area;
 }
 
-std::vector<uint64_t> Coverage;
-std::vector<Show> Shows;
-
 // The rows above the play area are the panel strip: what no cel covers
-// there shows the border colour, elsewhere 0.
-uint8_t EmptyColour(const Frame& f, int r) { return f.y + r < ViewOrigin.y ? uint8_t(BorderColour) : 0; }
-
-// Front to back: every row starts clear, and what is still clear when the
-// cels are done takes the empty colour.
-void ComposeFrontToBack(Frame& f, const StoreView& store) {
-  f.words = (f.width + 63) / 64;
-  Coverage.assign(size_t(f.height) * size_t(f.words), 0);
-  Shows.resize(size_t(f.height));
-  f.covered = Coverage.data();
-  f.shows = Shows.data();
-  f.wordsLeft = long(f.height) * f.words;
-  // The columns past the last one count as drawn.
-  if (f.width % 64)
-    std::fill_n(f.covered + size_t(f.words - 1) * size_t(f.height), f.height, ~0ull << (f.width % 64));
-  if (CelTable && ObjectTable && CurrentSet < MaxSets)
-    for (int i = 0; i < CelCount && f.wordsLeft > 0; ++i) ComposeCel(f, store, i);
-  for (int w = 0; w < f.words && f.wordsLeft > 0; ++w)
-    for (int r = 0; r < f.height; ++r) {
-      uint64_t clear = ~f.covered[size_t(w) * size_t(f.height) + size_t(r)];
-      if (!clear) continue;
-      const uint8_t empty = EmptyColour(f, r);
-      for (; clear; clear &= clear + (clear & -clear)) {
-        const int first = std::countr_zero(clear);
-        std::memset(f.row[r] + w * 64 + first, empty, size_t(std::countr_zero(~(clear >> first))));
-      }
+// there shows the border colour.
+void FillPanelStrip(const Frame& f) {
+  if (f.y >= ViewOrigin.y) return;
+  const int last = std::min<int>(f.bottom, ViewOrigin.y - 1);
+  const Vec16 border = Splat16(uint8_t(BorderColour));
+  const int blocks = (f.width + 15) / 16;
+  for (int py = f.y; py <= last; ++py) {
+    uint8_t* row = f.row[py - f.y];
+    const uint64_t full = f.full[py - f.y];
+    for (int b = 0; b < blocks; ++b) {
+      if (b < 64 && ((full >> b) & 1)) continue;
+      if (b * 16 + 16 > f.width)
+        MergeShortBlock(row + b * 16, f.width - b * 16, border);
+      else
+        MergeBlock(row + b * 16, border);
     }
-}
-
-// Back to front over cleared rows; then the panel strip's empty pixels
-// take the border colour.
-void PaintBackToFront(Frame& f, const StoreView& store) {
-  for (int r = 0; r < f.height; ++r) std::memset(f.row[r], 0, size_t(f.width));
-  if (CelTable && ObjectTable && CurrentSet < MaxSets)
-    for (int i = CelCount - 1; i >= 0; --i) ComposeCel(f, store, i);
-  for (int r = 0; r < f.height && EmptyColour(f, r); ++r) {
-    const uint8_t border = EmptyColour(f, r);
-    uint8_t* row = f.row[r];
-    for (int k = 0; k < f.width; ++k) row[k] = row[k] ? row[k] : border;
   }
 }
 
+// The cels over a frame whose rows are cleared, then the panel strip.
 void ComposeFrame(Frame& f) {
-  const StoreView store = CurrentStore();
-  f.paint = !(CelTable && ObjectTable && CurrentSet < MaxSets) ||
-            CelAreaMeeting(f) <= PaintingDepth * long(f.width) * f.height;
-  if (f.paint)
-    PaintBackToFront(f, store);
-  else
-    ComposeFrontToBack(f, store);
+  if (CelTable && ObjectTable && CurrentSet < MaxSets) {
+    const StoreView store = CurrentStore();
+    f.paint = CelAreaMeeting(f) <= PaintingDepth * long(f.width) * f.height;
+    if (f.paint)
+      for (int i = CelCount - 1; i >= 0; --i) ComposeCel(f, store, i);
+    else
+      for (int i = 0; i < CelCount; ++i) ComposeCel(f, store, i);
+  }
+  FillPanelStrip(f);
 }
 
+std::vector<uint64_t> Coverage;
 std::vector<uint8_t*> RowStarts;
 
 // A rectangle that lies on the screen's image is composed where it is
@@ -319,9 +279,13 @@ bool ComposeInPlace(int x, int y, int width, int height) {
       sy + height > std::min<int>(ScreenHeight, GraphicsLines))
     return false;
   HideCursor();
+  Coverage.assign(size_t(height), 0);
   RowStarts.resize(size_t(height));
-  for (int r = 0; r < height; ++r) RowStarts[size_t(r)] = ScreenImage + long(sy + r) * GraphicsLineBytes + sx;
-  Frame f{x, y, width, height, x + width - 1, y + height - 1, RowStarts.data(), false, 0, nullptr, 0, nullptr};
+  for (int r = 0; r < height; ++r) {
+    RowStarts[size_t(r)] = ScreenImage + long(sy + r) * GraphicsLineBytes + sx;
+    std::memset(RowStarts[size_t(r)], 0, size_t(width));
+  }
+  Frame f{x, y, width, height, x + width - 1, y + height - 1, Coverage.data(), RowStarts.data(), false};
   ComposeFrame(f);
   GraphicsChanged(sx, sy, sx + width - 1, sy + height - 1);
   return true;
@@ -339,9 +303,17 @@ void ComposeAndShow(int x, int y, int width, int height) {
     ComposeAndShow(x, y + cut, width, height - cut);
     return;
   }
+  Coverage.assign(size_t(height), 0);
   RowStarts.resize(size_t(height));
   for (int r = 0; r < height; ++r) RowStarts[size_t(r)] = ScratchBuffers[r / rows] + (r % rows) * width;
-  Frame f{x, y, width, height, x + width - 1, y + height - 1, RowStarts.data(), false, 0, nullptr, 0, nullptr};
+  Frame f{x, y, width, height, x + width - 1, y + height - 1, Coverage.data(), RowStarts.data(), false};
+  // Only the rows of the rectangle are cleared: a small rectangle would
+  // otherwise pay for a whole band of 65000 bytes, and the rows below it
+  // are never read.
+  for (int b = 0; b < bands; ++b) {
+    const int bandRows = b == bands - 1 ? height - b * rows : rows;
+    std::memset(ScratchBuffers[b], 0, size_t(width) * bandRows);
+  }
   ComposeFrame(f);
 
   HideCursor();

@@ -9,8 +9,7 @@
 struct StoreView {
   const uint8_t* bytes;
   size_t size;
-  uint32_t writes;  // EmmHandleWrites of the store's handle
 };
 
-// The run as it stands now; {nullptr, 0, 0} when the store has no handle.
+// The run as it stands now; {nullptr, 0} when the store has no handle.
 StoreView CurrentStore();

@@ -37,9 +37,3 @@ const uint8_t* EmmHandleMemory(uint16_t handle);
 // The same run for a writer that fills the handle's pages directly (the cel
 // reader reads each file straight into the store); nullptr without one.
 uint8_t* EmmHandleMemoryToWrite(uint16_t handle);
-// A number that changes whenever the handle's bytes may have changed: its
-// pages mapped into the frame (a writer through the frame maps them first),
-// its run handed out for writing, the handle grown or shrunk. 0 for a handle
-// that is not open. A reader that keeps what it worked out from the bytes
-// works it out again when the number is no longer the one it saw.
-uint32_t EmmHandleWrites(uint16_t handle);

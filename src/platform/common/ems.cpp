@@ -40,7 +40,6 @@ struct EmsHandleRecord {
   // aheadBase + logical page, mapped ahead of the handle's growth.
   size_t aheadFrom = 0, aheadEnd = 0;
   int32_t aheadBase = 0;
-  uint32_t writes = 0;  // see EmmHandleWrites
 };
 
 constexpr size_t MostAheadPages = 64;
@@ -54,11 +53,6 @@ int lowestFreePage = 0;   // no free page below this one
 bool poolBroken = false;  // the host refused the memory file
 uint8_t* frame = nullptr;
 int32_t framePoolPage[FramePages] = {-1, -1, -1, -1};
-// Never reset, so that a handle opened anew cannot show a number it had
-// before.
-uint32_t writeCount = 0;
-
-void MayBeWritten(EmsHandleRecord& r) { r.writes = ++writeCount; }
 
 size_t ViewBytes() { return size_t(poolPageCount > 0 ? poolPageCount : 1) * EmmPageBytes; }
 
@@ -216,7 +210,6 @@ void UnmapFrom(EmsHandleRecord& r, size_t from) {
 void Shrink(EmsHandleRecord& r, size_t count) {
   size_t owned = r.poolPages.size();
   if (count >= owned) return;
-  MayBeWritten(r);
   UnmapFrom(r, count);
   for (size_t i = count; i < owned; i++) GivePoolPage(r.poolPages[i]);
   r.poolPages.resize(count);
@@ -226,7 +219,6 @@ uint8_t Grow(EmsHandleRecord& r, size_t count) {
   size_t owned = r.poolPages.size();
   if (count <= owned) return 0;
   if (count - owned > size_t(freePageCount)) return 0x88;
-  MayBeWritten(r);
   for (size_t i = owned; i < count; i++) r.poolPages.push_back(TakePoolPage());
   size_t shown = owned;
   while (shown < count && Shown(r, shown)) shown++;
@@ -341,7 +333,6 @@ uint8_t EmmReallocatePages(uint16_t handle, uint16_t count) {
 uint8_t EmmMapPages(uint16_t handle, const uint16_t pairs[][2], uint16_t count) {
   EmsHandleRecord* r = OpenHandle(handle);
   if (!r) return 0x83;
-  MayBeWritten(*r);
   uint8_t status = 0;
   for (uint16_t i = 0; i < count; i++) {
     uint16_t logical = pairs[i][0], physical = pairs[i][1];
@@ -377,14 +368,7 @@ uint8_t* EmmFrame() { return Frame(); }
 
 uint8_t* EmmHandleMemoryToWrite(uint16_t handle) {
   EmsHandleRecord* r = OpenHandle(handle);
-  if (!r) return nullptr;
-  MayBeWritten(*r);
-  return r->view;
-}
-
-uint32_t EmmHandleWrites(uint16_t handle) {
-  EmsHandleRecord* r = OpenHandle(handle);
-  return r ? r->writes : 0;
+  return r ? r->view : nullptr;
 }
 
 const uint8_t* EmmHandleMemory(uint16_t handle) {
