@@ -15,6 +15,9 @@
 // cache and whose pages are present from the first round. It keeps nothing,
 // so it measures less than a loader must do; it shows what the pages of
 // fresh memory cost.
+//
+// `bench_load --write-set=DIR` writes the same set into DIR and exits, for
+// timing the whole program opening it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -34,6 +38,7 @@
 #include "display/display.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/ems.h"
 #include "platform/fake/fake.h"
 #include "setdata/setdata_internal.h"
 #include "setdata/setdata.h"
@@ -44,6 +49,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int ObjectTotal = 1000;  // two cels each
+
+std::string WrittenSetDir;  // --write-set: the set is kept there
 
 struct GeneratedSet {
   std::string dir;
@@ -60,7 +67,7 @@ Bytes CelData(int bits, int width, int height, int seed) {
 const GeneratedSet& LargeSet() {
   static GeneratedSet set = [] {
     GeneratedSet s;
-    s.dir = MakeTempDir();
+    s.dir = WrittenSetDir.empty() ? MakeTempDir() : WrittenSetDir;
     SetBuilder set(s.dir);
     set.Palette("big.kcf", KissPalette(24, 200, 10, Bytes(200 * 3 * 10, 0x40)));
     s.files.push_back("big.kcf");
@@ -168,6 +175,18 @@ bool PrepareMachine(const GeneratedSet& set) {
   return StoreHandle <= 255 && TopUpScratchBuffers();
 }
 
+// A byte of every 4 KB of the store read, as the first frame reads the
+// cels: the reference's buffers are in its address space once it has read
+// them, while the store's pages may still have to be mapped into the view.
+uint8_t TouchStore() {
+  const uint8_t* store = EmmHandleMemory(StoreHandle);
+  uint8_t sum = 0;
+  if (!store) return sum;
+  for (size_t at = 0; at < size_t(StorePages) * EmmPageBytes; at += 4096)
+    sum = uint8_t(sum + *static_cast<const volatile uint8_t*>(store + at));
+  return sum;
+}
+
 double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -207,6 +226,7 @@ void BM_LoadLargeSet(benchmark::State& state, Reference reference) {
     int status = CountCelFiles();
     if (status == 0) status = CountingPass();
     if (status == 0) status = ParsePass();
+    if (status == 0) benchmark::DoNotOptimize(TouchStore());
     const double t = Seconds(start);
     loading += t;
     state.SetIterationTime(t);
@@ -231,4 +251,21 @@ BENCHMARK_CAPTURE(BM_LoadLargeSet, one_reused_buffer, Reference::OneReusedBuffer
     ->Unit(benchmark::kMillisecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const std::string option = "--write-set=";
+  if (argc == 2 && std::string(argv[1]).starts_with(option)) {
+    WrittenSetDir = std::string(argv[1]).substr(option.size());
+    if (WrittenSetDir.empty() || mkdir(WrittenSetDir.c_str(), 0755) != 0) {
+      std::fprintf(stderr, "bench_load: cannot make the new directory '%s'\n", WrittenSetDir.c_str());
+      return 1;
+    }
+    WrittenSetDir += '/';
+    std::printf("%zu files written to %s\n", LargeSet().files.size(), WrittenSetDir.c_str());
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -94,13 +94,12 @@ void ShareRow(CelRecord& cel, const CelFileEntry& row) {
 }
 
 void WidenPlayArea(const CelHeader& header) {
-  const char* message = Message(MsgCelTooLarge);
   if (header.width > SetWidth) {
-    ReportLineError(message);
+    ReportLineError(Message(MsgCelTooLarge));
     SetWidth = header.width;
   }
   if (header.height > SetHeight) {
-    ReportLineError(message);
+    ReportLineError(Message(MsgCelTooLarge));
     SetHeight = header.height;
   }
 }

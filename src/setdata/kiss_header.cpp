@@ -8,11 +8,11 @@
 
 bool ReadKissHeader(DosFile* file, uint8_t header[KissHeaderBytes]) {
   std::memset(header, 0, KissHeaderBytes);
-  if (DosRead(file, header, 4) == 4 && std::memcmp(header, "KiSS", 4) == 0) {
-    DosRead(file, header + 4, KissHeaderBytes - 4);
+  // One read for the whole header: a file without one is read again from
+  // its start.
+  if (DosRead(file, header, KissHeaderBytes) >= 4 && std::memcmp(header, "KiSS", 4) == 0)
     return true;
-  }
-  std::memset(header, 0, 4);
+  std::memset(header, 0, KissHeaderBytes);
   DosSeek(file, 0);
   return false;
 }

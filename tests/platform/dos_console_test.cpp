@@ -1,6 +1,8 @@
 // The DOS file services and the console, as the program relies on them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 
@@ -99,6 +101,38 @@ TEST(DosFiles, TextModeTurnsCrLfIntoLfAndStopsAtCtrlZ) {
   char raw[64];
   size_t n = DosRead(f, raw, sizeof raw);
   EXPECT_EQ(n, 26u);
+  DosClose(f);
+}
+
+// Headers, palette colours and pixels: small reads come from the reader's
+// buffer and large ones go around it, and either way the bytes, the
+// position and the end are the file's.
+TEST(DosFiles, BinaryReadsOfEverySizeGiveTheFileInOrder) {
+  std::string dir = MakeTempDir();
+  std::string bytes(20000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 13 + i / 256);
+  WriteFile(dir + "pal.kcf", bytes);
+  DosFile* f = DosOpen(dir + "pal.kcf", DosReadBinary);
+  ASSERT_NE(f, nullptr);
+  std::vector<char> got(bytes.size() + 100);
+  size_t at = 0;
+  for (size_t size : {32, 3, 3, 3, 600, 3, 5000, 1, 8190, 3, 511, 512, 6000}) {
+    const size_t n = DosRead(f, got.data(), size);
+    const size_t expected = std::min(size, bytes.size() - at);
+    ASSERT_EQ(n, expected) << size;
+    EXPECT_EQ(std::string(got.data(), n), bytes.substr(at, n)) << "read of " << size << " at " << at;
+    at += n;
+    EXPECT_EQ(DosTell(f), long(at));
+  }
+  EXPECT_EQ(at, bytes.size());
+  EXPECT_EQ(DosRead(f, got.data(), 3), 0u);
+  EXPECT_TRUE(DosAtEnd(f));
+  ASSERT_TRUE(DosSeek(f, 100));
+  ASSERT_EQ(DosRead(f, got.data(), 3), 3u);
+  EXPECT_EQ(std::string(got.data(), 3), bytes.substr(100, 3));
+  ASSERT_EQ(DosRead(f, got.data(), 3), 3u);
+  EXPECT_EQ(std::string(got.data(), 3), bytes.substr(103, 3));
+  EXPECT_EQ(DosTell(f), 106);
   DosClose(f);
 }
 

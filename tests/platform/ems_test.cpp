@@ -1,11 +1,16 @@
 // The expanded-memory manager: the page frame and a handle's direct view are
-// the same memory, and the answers the cel store and the pop-ups rely on.
+// the same memory, files read straight into a view, and the answers the cel
+// store and the pop-ups rely on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include <string>
+#include <vector>
+
 #include "platform/common/vm.h"
+#include "platform/dos.h"
 #include "platform/ems.h"
 #include "platform/fake/fake.h"
 #include "support/test_support.h"
@@ -88,6 +93,67 @@ TEST_F(EmsTest, GrowingPageByPageEachNewPageIsEmptyAndTheHandlesOwn) {
   EXPECT_EQ(view[3 * EmmPageBytes + 7], 0);
   EXPECT_EQ(view[EmmPageBytes + 7], 2);
   EXPECT_EQ(FreePages(), 8192 - 6);
+}
+
+// A file read into a view goes into the handle's own pool pages, also across
+// a gap another handle left in the pool, and touches no byte outside the
+// read; the frame shows what arrived, and a page given back and taken again
+// is empty.
+TEST_F(EmsTest, FileReadIntoAViewLandsInTheHandlesPagesOnly) {
+  uint16_t h = Allocate(1);
+  uint16_t other = Allocate(2);  // pool pages 1 and 2: h's next pages come after them
+  ASSERT_EQ(EmmReallocatePages(h, 4), 0);
+  uint8_t* view = EmmHandleMemoryToWrite(h);
+  uint8_t* otherView = EmmHandleMemoryToWrite(other);
+  std::memset(view, 0x33, 4 * EmmPageBytes);
+  std::memset(otherView, 0x77, 2 * EmmPageBytes);
+
+  const size_t at = 10, size = 3 * EmmPageBytes + 100;
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; i++) bytes[i] = uint8_t(i * 7 + i / 251);
+  const std::string dir = MakeTempDir();
+  WriteFile(dir + "pixels.cel", bytes);
+  struct Case {
+    size_t ask;  // more than the file holds: the read stops at its end
+  } cases[] = {{size}, {size + 2000}};
+  for (const Case& c : cases) {
+    std::memset(view, 0x33, 4 * EmmPageBytes);
+    DosFile* file = DosOpen(dir + "pixels.cel", DosReadBinary);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(DosRead(file, view + at, c.ask), size) << c.ask;
+    EXPECT_EQ(DosRead(file, view + at + size, 5), 0u) << "the file was read to its end";
+    DosClose(file);
+    EXPECT_EQ(std::memcmp(view + at, bytes.data(), size), 0) << c.ask;
+    EXPECT_EQ(view[at - 1], 0x33);
+    EXPECT_EQ(view[at + size], 0x33) << "no byte past the read changes";
+    EXPECT_EQ(view[4 * EmmPageBytes - 1], 0x33);
+    for (size_t i = 0; i < 2 * EmmPageBytes; i++) ASSERT_EQ(otherView[i], 0x77) << i;
+  }
+  ASSERT_EQ(Map(h, 2, 1), 0);
+  EXPECT_EQ(EmmFrame()[EmmPageBytes + 5], bytes[2 * EmmPageBytes + 5 - at]);
+
+  ASSERT_EQ(EmmReallocatePages(h, 2), 0);
+  ASSERT_EQ(EmmReallocatePages(h, 4), 0);
+  EXPECT_EQ(view[2 * EmmPageBytes + 5], 0) << "a page given back starts empty";
+  EXPECT_EQ(view[at], bytes[0]);
+}
+
+// Files the host cannot copy into the pool (those of /proc) are read the
+// ordinary way, with the same bytes as a read into ordinary memory.
+TEST_F(EmsTest, FileTheHostCannotCopyIsReadIntoTheViewAllTheSame) {
+  uint16_t h = Allocate(1);
+  uint8_t* view = EmmHandleMemoryToWrite(h);
+  std::vector<uint8_t> plain(EmmPageBytes);
+  DosFile* file = DosOpen("/proc/self/cmdline", DosReadBinary);
+  ASSERT_NE(file, nullptr);
+  const size_t expected = DosRead(file, plain.data(), plain.size());
+  DosClose(file);
+  ASSERT_GT(expected, 0u);
+  file = DosOpen("/proc/self/cmdline", DosReadBinary);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(DosRead(file, view, EmmPageBytes), expected);
+  DosClose(file);
+  EXPECT_EQ(std::memcmp(view, plain.data(), expected), 0);
 }
 
 TEST_F(EmsTest, PageOutsideTheHandleGives8AhAndLeavesThatPhysicalPage) {

@@ -2,6 +2,7 @@
 // names, wild-card searches in a fixed order, directories, the environment.
 #include "platform/dos.h"
 #include "platform/common/vm.h"
+#include "platform/common/vm_devices.h"
 #include "platform/common/vm_settings.h"
 
 #include <dirent.h>
@@ -236,14 +237,20 @@ std::string LongHostPath(const std::string& s) {
 
 // A file read goes through its descriptor and this one buffer: a cel's
 // pixels are read straight into the caller's memory, so opening and reading
-// a file costs its system calls and nothing more. Writes go through stdio.
+// a file costs its system calls and nothing more. Small binary reads after
+// the first (a palette's colours) are served from the buffer; the first
+// (a header) goes straight to the caller too, since what follows a header
+// is usually one large read, and bytes that went through the buffer would
+// be copied twice. Writes go through stdio.
+constexpr size_t SmallReadBytes = 512;
 struct DosFile {
   int fd = -1;         // reading
   FILE* fp = nullptr;  // writing
   bool text = false;
   bool writing = false;
   bool failed = false;
-  bool ended = false;  // a Ctrl-Z or the physical end has been reached
+  bool ended = false;       // a Ctrl-Z or the physical end has been reached
+  bool readBefore = false;  // a small binary read has been made
   unsigned char buffer[8192];
   size_t pos = 0, len = 0;
 };
@@ -251,8 +258,11 @@ struct DosFile {
 namespace {
 
 // Up to count bytes from the file, fewer only at its end or on an error.
+// A read into expanded memory is left to the memory manager, which can copy
+// the file into its pool without the pages being cleared first.
 size_t ReadSome(DosFile* f, unsigned char* out, size_t count) {
-  size_t done = 0;
+  size_t done = VmEmsReadFile(f->fd, out, count, f->failed);
+  if (f->failed) return done;
   while (done < count) {
     const ssize_t got = read(f->fd, out + done, count - done);
     if (got > 0) {
@@ -393,12 +403,19 @@ size_t DosRead(DosFile* f, void* out, size_t count) {
     }
     return done;
   }
-  size_t buffered = std::min(count, f->len - f->pos);
-  std::memcpy(dst, f->buffer + f->pos, buffered);
-  f->pos += buffered;
-  done = buffered;
-  // Large binary reads go straight to the caller's memory.
-  if (done < count && f->fd >= 0) done += ReadSome(f, dst + done, count - done);
+  while (done < count) {
+    const size_t buffered = std::min(count - done, f->len - f->pos);
+    std::memcpy(dst + done, f->buffer + f->pos, buffered);
+    f->pos += buffered;
+    done += buffered;
+    if (done == count || f->fd < 0) break;
+    // Large binary reads go straight to the caller's memory.
+    if (count - done >= SmallReadBytes || !f->readBefore) {
+      f->readBefore = true;
+      return done + ReadSome(f, dst + done, count - done);
+    }
+    if (!Refill(f)) break;
+  }
   return done;
 }
 

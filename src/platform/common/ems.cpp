@@ -10,14 +10,23 @@
 // A handle that grows a page or two at a time (the cel store grows by each
 // cel) would cost a mapping of the view each time; so the view also shows,
 // past the handle's last page, the free pool pages that follow it (as many
-// as the handle owns, at most 1 MB), already made present. The next pages
-// the handle takes are usually those, and need no mapping. Nobody reads the
-// view past the handle's own pages.
+// as the handle owns, at most 1 MB). The next pages the handle takes are
+// usually those, and need no mapping. Nobody reads the view past the
+// handle's own pages.
+//
+// The view's pages come into being as they are first written. A file read
+// into a view (VmEmsReadFile: the cel store reads each cel file straight
+// into its view) is copied by the host into the memory file itself, so the
+// pages it fills are neither cleared first nor mapped until someone reads
+// them: making a page of a memory file present costs more than reading the
+// bytes that fill it.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -46,6 +55,8 @@ constexpr size_t MostAheadPages = 64;
 
 EmsHandleRecord EmsHandleTable[MaxHandles];
 int poolFd = -1;
+off_t poolFdPosition = -1;          // of the memory file, -1 when not known
+int highestHandle = 0;              // no handle above this one is open
 int poolPageCount = 0;              // pages of the memory file
 std::vector<uint8_t> poolPageUsed;  // per pool page
 int freePageCount = 0;
@@ -75,12 +86,13 @@ void UnmapFramePage(int k) {
   framePoolPage[k] = -1;
 }
 
-// The pages are made present at once: a set's store is written as soon as
-// it grows, and taking thousands of page faults one by one costs more than
-// reading the cel files.
-bool MapPoolPage(uint8_t* at, int32_t poolPage, int pages) {
+// A physical page of the frame is made present at once, since the program
+// writes through the frame as soon as it maps a page; a view's pages are not
+// (see above).
+bool MapPoolPage(uint8_t* at, int32_t poolPage, int pages, bool present) {
   void* p = mmap(at, size_t(pages) * EmmPageBytes, PROT_READ | PROT_WRITE,
-                 MAP_SHARED | MAP_FIXED | MAP_POPULATE, poolFd, off_t(poolPage) * EmmPageBytes);
+                 MAP_SHARED | MAP_FIXED | (present ? MAP_POPULATE : 0), poolFd,
+                 off_t(poolPage) * EmmPageBytes);
   return p != MAP_FAILED;
 }
 
@@ -93,6 +105,8 @@ void ClosePool() {
   for (int k = 0; k < FramePages; k++) UnmapFramePage(k);
   if (poolFd >= 0) close(poolFd);
   poolFd = -1;
+  poolFdPosition = -1;
+  highestHandle = 0;
   poolPageCount = 0;
   poolPageUsed.clear();
   freePageCount = 0;
@@ -145,15 +159,16 @@ int32_t TakePoolPage() {
   return -1;
 }
 
-void GivePoolPage(int32_t p) {
-  poolPageUsed[p] = 0;
-  freePageCount++;
-  if (p < lowestFreePage) lowestFreePage = p;
-  // Hand the memory back to the host; the page reads as zeros when reused.
-  fallocate(poolFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(p) * EmmPageBytes,
-            EmmPageBytes);
+// Pool pages [first, first + count).
+void GivePoolPages(int32_t first, int32_t count) {
+  for (int32_t p = first; p < first + count; p++) poolPageUsed[size_t(p)] = 0;
+  freePageCount += count;
+  if (first < lowestFreePage) lowestFreePage = first;
+  // Hand the memory back to the host; the pages read as zeros when reused.
+  fallocate(poolFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(first) * EmmPageBytes,
+            off_t(count) * EmmPageBytes);
   for (int k = 0; k < FramePages; k++)
-    if (framePoolPage[k] == p) UnmapFramePage(k);
+    if (framePoolPage[k] >= first && framePoolPage[k] < first + count) UnmapFramePage(k);
 }
 
 bool Shown(const EmsHandleRecord& r, size_t page) {
@@ -180,7 +195,8 @@ bool MapIntoView(EmsHandleRecord& r, size_t from, size_t to) {
       const size_t room = size_t(poolPageCount) - to;
       ahead = FreeRun(r.poolPages[i] + int32_t(run), std::min({MostAheadPages, to, room}));
     }
-    if (!MapPoolPage(r.view + i * EmmPageBytes, r.poolPages[i], int(run + ahead))) return false;
+    if (!MapPoolPage(r.view + i * EmmPageBytes, r.poolPages[i], int(run + ahead), false))
+      return false;
     if (ahead > 0) {
       r.aheadFrom = to;
       r.aheadEnd = to + ahead;
@@ -211,7 +227,13 @@ void Shrink(EmsHandleRecord& r, size_t count) {
   size_t owned = r.poolPages.size();
   if (count >= owned) return;
   UnmapFrom(r, count);
-  for (size_t i = count; i < owned; i++) GivePoolPage(r.poolPages[i]);
+  // A run of consecutive pool pages goes back in one piece.
+  for (size_t i = count; i < owned;) {
+    size_t run = 1;
+    while (i + run < owned && r.poolPages[i + run] == r.poolPages[i] + int32_t(run)) run++;
+    GivePoolPages(r.poolPages[i], int32_t(run));
+    i += run;
+  }
   r.poolPages.resize(count);
 }
 
@@ -240,6 +262,47 @@ EmsHandleRecord* OpenHandle(uint16_t handle) {
   return &EmsHandleTable[handle];
 }
 
+// Up to count bytes from fd to offset `to` of the memory file; -1 when the
+// host cannot copy between these two files, with nothing copied.
+ssize_t CopyIntoPool(int fd, off_t to, size_t count, bool& failed) {
+  // Files read one after another into a growing handle continue where the
+  // last one ended, so the memory file is usually where it has to be.
+  if (poolFdPosition != to) {
+    poolFdPosition = lseek(poolFd, to, SEEK_SET);
+    if (poolFdPosition != to) return -1;
+  }
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = sendfile(poolFd, fd, nullptr, count - done);
+    if (got > 0) {
+      done += size_t(got);
+      poolFdPosition += got;
+    } else if (got == 0) {
+      break;
+    } else if (errno == EINTR) {
+      continue;
+    } else {
+      poolFdPosition = -1;
+      if (done == 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) return -1;
+      failed = true;
+      break;
+    }
+  }
+  return ssize_t(done);
+}
+
+// The open handle whose own pages hold [at, at + count), or null.
+EmsHandleRecord* HandleHolding(const uint8_t* at, size_t count) {
+  for (int h = 1; h <= highestHandle; h++) {
+    EmsHandleRecord& r = EmsHandleTable[h];
+    const uintptr_t view = reinterpret_cast<uintptr_t>(r.view);
+    const uintptr_t from = reinterpret_cast<uintptr_t>(at) - view;  // wraps when below
+    const size_t bytes = r.poolPages.size() * EmmPageBytes;
+    if (r.open && from <= bytes && count <= bytes - from) return &r;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void VmResetEms() {
@@ -252,6 +315,29 @@ void VmResetEms() {
     long value = strtol(kb, &end, 10);
     if (*end == '\0' && value >= 0) VmEmsSettings.poolPages = value / 16 > 32767 ? 32767 : int(value / 16);
   }
+}
+
+size_t VmEmsReadFile(int fd, void* at, size_t count, bool& failed) {
+  uint8_t* target = static_cast<uint8_t*>(at);
+  EmsHandleRecord* r = count > 0 && poolFd >= 0 ? HandleHolding(target, count) : nullptr;
+  if (!r) return 0;
+  size_t done = 0;
+  size_t from = size_t(target - r->view);
+  while (done < count && !failed) {
+    // A run of consecutive pool pages, copied in one piece.
+    const size_t page = from / EmmPageBytes;
+    const size_t last = (from + (count - done) - 1) / EmmPageBytes;
+    size_t end = page + 1;
+    while (end <= last && r->poolPages[end] == r->poolPages[page] + int32_t(end - page)) end++;
+    const size_t want = std::min(count - done, end * EmmPageBytes - from);
+    const off_t to = off_t(r->poolPages[page]) * EmmPageBytes + off_t(from % EmmPageBytes);
+    const ssize_t got = CopyIntoPool(fd, to, want, failed);
+    if (got <= 0) break;
+    done += size_t(got);
+    from += size_t(got);
+    if (size_t(got) < want) break;
+  }
+  return done;
 }
 
 void EmmDeviceName(char name[8]) { memcpy(name, VmEmsSettings.deviceName, 8); }
@@ -295,6 +381,7 @@ uint8_t EmmAllocatePages(uint16_t count, uint16_t& handle) {
   }
   r.open = true;
   handle = uint16_t(h);
+  highestHandle = std::max(highestHandle, h);
   return 0;
 }
 
@@ -350,7 +437,7 @@ uint8_t EmmMapPages(uint16_t handle, const uint16_t pairs[][2], uint16_t count) 
     }
     int32_t p = r->poolPages[logical];
     if (framePoolPage[physical] == p) continue;
-    if (!MapPoolPage(Frame() + physical * EmmPageBytes, p, 1)) {
+    if (!MapPoolPage(Frame() + physical * EmmPageBytes, p, 1, true)) {
       if (!status) status = 0x80;
       continue;
     }

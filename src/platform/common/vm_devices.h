@@ -3,6 +3,7 @@
 // and the attachment of devices built elsewhere (the sound cards, the DMA
 // controller). Only files of src/platform include this header.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/pc98.h"
@@ -68,6 +69,14 @@ bool VmDeliverAttachedDevices(uint32_t elapsedMs);
 uint32_t VmAttachedDevicesDue();  // the soonest `due` of all, or VmDeviceIdle
 bool VmAttachedPortIn(uint16_t port, uint8_t& value);
 bool VmAttachedPortOut(uint16_t port, uint8_t value);
+
+// A read of up to count bytes of the file fd into [at, at + count), done by
+// copying from the file into the expanded-memory pool itself when that range
+// lies within the pages of one handle's view (the cel store reads its files
+// so). Answers how many bytes arrived: count, or fewer when the range is not
+// a view's, the file ended or the host could not copy between the two files;
+// the caller reads the rest itself. `failed` is set on a read error.
+size_t VmEmsReadFile(int fd, void* at, size_t count, bool& failed);
 
 // The buffer that PhysicalAddress gave out for an address, or null when
 // [address, address + bytes) is not inside one registered buffer.
