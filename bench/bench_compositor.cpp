@@ -9,7 +9,9 @@
 //     "redraw_over_memcpy_mem".
 // The generated scene: 200 overlapping cels, half 4-bit and half 8-bit,
 // each an ellipse (transparent corners) with transparent holes, their area
-// 5.7 times the screen's. Then the whole view of each real set of
+// 5.7 times the screen's; the same scene once more with every other pixel
+// of each cel transparent, a chequerboard (dithered see-through cels, whose
+// rows break into runs of one pixel). Then the whole view of each real set of
 // ../shared/kiss-sets (unpacked with 7z; skipped with a note when the
 // folder or 7z is missing), with its cels' area over the view's, "depth".
 #include <benchmark/benchmark.h>
@@ -39,10 +41,12 @@ namespace {
 
 constexpr int SceneCels = 200;
 
-void BuildBenchScene() {
-  static bool built = false;
-  if (built) return;
-  built = true;
+// Which generated scene the tables hold: -1 none, else whether dithered.
+int BuiltScene = -1;
+
+void BuildBenchScene(bool dithered = false) {
+  if (BuiltScene == int(dithered)) return;
+  BuiltScene = int(dithered);
   ResetAll();
   ResetDisplayState();
   ScreenWidth = 640;
@@ -74,7 +78,7 @@ void BuildBenchScene() {
         const double ex = (px - cx) / cx, ey = (py - cy) / cy;
         const bool inside = ex * ex + ey * ey <= 1.0;
         const bool hole = (px - holeX) * (px - holeX) + (py - holeY) * (py - holeY) < holeR * holeR;
-        if (!inside || hole) continue;
+        if (!inside || hole || (dithered && (px + py) % 2)) continue;
         if (bits == 4)
           bytes[size_t(py) * rowBytes + px / 2] |= uint8_t(pick(1, 15) << (px % 2 ? 0 : 4));
         else
@@ -259,13 +263,19 @@ void BM_RedrawDragRect(benchmark::State& state) {
   BuildBenchScene();
   Compose(state, 300, 200, 64, 64);
 }
+void BM_RedrawDitheredScene(benchmark::State& state) {
+  BuildBenchScene(true);
+  Compose(state, 0, 0, 640, 480);
+}
 
 BENCHMARK(BM_RedrawFullScreen)->UseManualTime();
 BENCHMARK(BM_RedrawDragRect)->UseManualTime();
+BENCHMARK(BM_RedrawDitheredScene)->UseManualTime();
 
 // ------------------------------------------------------ the real sets
 // The set loaded and laid out as the program does; then its whole view.
 bool LoadRealSet(const std::string& dir, const std::string& cnf, bool& trueColour) {
+  BuiltScene = -1;
   ResetAll();
   ResetDisplayState();
   ConsoleCapture(true);

@@ -213,56 +213,121 @@ TEST(RedrawRect, CelsAcrossStoreWindowBoundariesHaveNoSeam) {
   ExpectMatchesPainter(320, 300, 64, 64);
 }
 
+// Kinds of random scene, each with what it puts in the way of the
+// compositor; every kind is also redrawn in rectangles of odd widths.
+enum class SceneKind {
+  Plain,
+  WrappingBases,   // palette offsets that carry some pixel values round to colour 0
+  Dithered,        // every other pixel transparent, or two in three
+  TruncatedStore,  // the store counts fewer pages than the cels need
+  Changing,        // between redraws: objects move, the set switches, a palette
+                   // offset changes, another set is put into the same store
+};
+
+struct SceneRandom {
+  std::mt19937 rng;
+  int Pick(int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; }
+};
+
+// Objects 1 .. objects - 1 in slots of their number; the panel's place
+// first, as slot 0.
+void InstallRandomSet(SceneRandom& r, SceneKind kind) {
+  const int objects = r.Pick(2, 12);
+  SetBuilder set;
+  set.PanelAt(r.Pick(-60, 720), r.Pick(-60, 560));
+  for (int o = 1; o < objects; ++o) {
+    const int x = r.Pick(-60, 720), y = r.Pick(-60, 560);
+    set.At(o, x, y);
+  }
+  const int panelWidth = r.Pick(1, 210), panelHeight = r.Pick(1, 40);
+  const uint16_t panelSets = r.Pick(0, 1) ? uint16_t(1 << CurrentSet) : 0;
+  Bytes panelPixels(size_t(panelWidth) * panelHeight);
+  for (auto& v : panelPixels) v = uint8_t(r.Pick(0, 3) ? r.Pick(1, 15) : 0);
+  set.PanelCel(panelWidth, panelHeight, panelPixels, panelSets);
+  for (int c = r.Pick(1, 25); c > 0; --c) {
+    const std::string file = std::to_string(c) + ".cel";
+    const int bits = r.Pick(0, 1) ? 4 : 8;
+    const int width = r.Pick(1, 130);
+    const int height = r.Pick(1, 110);
+    const int xOffset = r.Pick(-20, 20);
+    const int yOffset = r.Pick(-20, 20);
+    const int object = r.Pick(1, objects - 1);
+    // Cels in other sets too, so that a switch shows something else.
+    const uint16_t sets = uint16_t(r.Pick(0, 5) ? 1 << CurrentSet | r.Pick(0, 1023)
+                                                : r.Pick(0, 1023) & ~(1 << CurrentSet));
+    const int palette = r.Pick(0, 31);
+    Bytes px(size_t(width) * height);
+    const int holes = r.Pick(0, 4);
+    const int ditherPeriod = r.Pick(2, 3);
+    for (size_t k = 0; k < px.size(); ++k) {
+      const bool hole = kind == SceneKind::Dithered
+                            ? (k % size_t(width) + k / size_t(width)) % size_t(ditherPeriod) != 0
+                            : r.Pick(0, 4) < holes;
+      px[k] = uint8_t(hole ? 0 : r.Pick(1, bits == 4 ? 15 : 255));
+    }
+    set.Cel(file, bits, width, height, px).Offset(xOffset, yOffset).Object(object, file, palette, sets);
+    // Truncated: cel c across the end of page c - 1, so that wherever the
+    // store is cut, a cel runs past it.
+    if (kind == SceneKind::TruncatedStore)
+      set.StoreAt(uint32_t(c) * 16384 - uint32_t(r.Pick(1, px.size())));
+    else if (r.Pick(0, 3) == 0)
+      set.StoreAt(uint32_t(r.Pick(1, 40)) * 16384 - uint32_t(r.Pick(0, 200)));
+  }
+  set.Install();
+}
+
+void SetRandomBases(SceneRandom& r, SceneKind kind) {
+  for (int p = 0; p < MaxPaletteFiles; ++p)
+    PaletteBase[p] = uint16_t(kind == SceneKind::WrappingBases && r.Pick(0, 1) ? 256 - r.Pick(0, 14)
+                                                                               : r.Pick(0, 250));
+}
+
+// What Changing does to the scene before a redraw, the k-th time.
+void ChangeScene(SceneRandom& r, int k) {
+  switch (k % 4) {
+    case 0:
+      for (int moves = r.Pick(1, 4); moves > 0 && ObjectCount > 1; --moves) {
+        ObjectRecord& o = ObjectTable[r.Pick(1, ObjectCount - 1)];
+        o.x[CurrentSet] = int16_t(o.x[CurrentSet] + r.Pick(-40, 40));
+        o.y[CurrentSet] = int16_t(o.y[CurrentSet] + r.Pick(-40, 40));
+      }
+      break;
+    case 1:
+      CurrentSet = uint8_t(r.Pick(0, 9));
+      break;
+    case 2:
+      PaletteBase[r.Pick(0, 31)] = uint16_t(r.Pick(0, 256));
+      break;
+    default:
+      InstallRandomSet(r, SceneKind::Changing);
+      break;
+  }
+}
+
 TEST(RedrawRect, AgreesWithAPlainPainterOnRandomScenes) {
-  std::mt19937 rng(12345);
-  auto pick = [&](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
-  for (int scene = 0; scene < 40; ++scene) {
-    StartDisplayTest(pick(1, 10));
-    CurrentSet = uint8_t(pick(0, 9));
-    ViewOrigin = {int16_t(pick(0, 100)), int16_t(pick(0, 60))};
-    ScrollOffset = pick(0, 2) ? ScreenPoint{0, 0} : ScreenPoint{int16_t(pick(0, 90)), int16_t(pick(0, 90))};
-    BorderColour = int16_t(pick(1, 255));
-    for (int p = 0; p < MaxPaletteFiles; ++p) PaletteBase[p] = uint16_t(pick(0, 250));
-    // Objects 1 .. objects - 1 in slots of their number; the panel's place
-    // first, as slot 0.
-    const int objects = pick(2, 12);
-    SetBuilder set;
-    {
-      const int x = pick(-60, 720), y = pick(-60, 560);
-      set.PanelAt(x, y);
-    }
-    for (int o = 1; o < objects; ++o) {
-      const int x = pick(-60, 720), y = pick(-60, 560);
-      set.At(o, x, y);
-    }
-    const int panelWidth = pick(1, 210), panelHeight = pick(1, 40);
-    const uint16_t panelSets = pick(0, 1) ? uint16_t(1 << CurrentSet) : 0;
-    Bytes panelPixels(size_t(panelWidth) * panelHeight);
-    for (auto& v : panelPixels) v = uint8_t(pick(0, 3) ? pick(1, 15) : 0);
-    set.PanelCel(panelWidth, panelHeight, panelPixels, panelSets);
-    for (int c = pick(1, 25); c > 0; --c) {
-      const std::string file = std::to_string(c) + ".cel";
-      const int bits = pick(0, 1) ? 4 : 8;
-      const int width = pick(1, 130);
-      const int height = pick(1, 110);
-      const int xOffset = pick(-20, 20);
-      const int yOffset = pick(-20, 20);
-      const int object = pick(1, objects - 1);
-      const uint16_t sets =
-          uint16_t(pick(0, 5) ? 1 << CurrentSet : pick(0, 1023) & ~(1 << CurrentSet));
-      const int palette = pick(0, 31);
-      Bytes px(size_t(width) * height);
-      const int holes = pick(0, 4);
-      for (auto& v : px) v = uint8_t(pick(0, 4) < holes ? 0 : pick(1, bits == 4 ? 15 : 255));
-      set.Cel(file, bits, width, height, px)
-          .Offset(xOffset, yOffset)
-          .Object(object, file, palette, sets);
-      if (pick(0, 3) == 0) set.StoreAt(uint32_t(pick(1, 40)) * 16384 - uint32_t(pick(0, 200)));
-    }
-    set.Install();
-    std::memset(GraphicsMemory(), pick(0, 255), ScreenImageBytes());
-    for (int r = 0; r < 8; ++r) {
-      ExpectMatchesPainter(pick(-100, 760), pick(-100, 560), pick(-10, 700), pick(-10, 560));
+  const SceneKind kinds[] = {SceneKind::Plain, SceneKind::WrappingBases, SceneKind::Dithered,
+                             SceneKind::TruncatedStore, SceneKind::Changing};
+  SceneRandom r{std::mt19937(12345)};
+  for (int scene = 0; scene < 60; ++scene) {
+    const SceneKind kind = kinds[scene % 5];
+    SCOPED_TRACE("scene " + std::to_string(scene) + " kind " + std::to_string(int(kind)));
+    StartDisplayTest(r.Pick(1, 10));
+    CurrentSet = uint8_t(r.Pick(0, 9));
+    ViewOrigin = {int16_t(r.Pick(0, 100)), int16_t(r.Pick(0, 60))};
+    ScrollOffset = r.Pick(0, 2) ? ScreenPoint{0, 0} : ScreenPoint{int16_t(r.Pick(0, 90)), int16_t(r.Pick(0, 90))};
+    BorderColour = int16_t(r.Pick(1, 255));
+    SetRandomBases(r, kind);
+    InstallRandomSet(r, kind);
+    if (kind == SceneKind::TruncatedStore) StorePages = uint16_t(r.Pick(1, StorePages));
+    std::memset(GraphicsMemory(), r.Pick(0, 255), ScreenImageBytes());
+    for (int k = 0; k < 10; ++k) {
+      if (kind == SceneKind::Changing && k > 0) ChangeScene(r, k - 1);
+      // Half of them of an odd width, from an odd column.
+      if (k % 2)
+        ExpectMatchesPainter(r.Pick(-50, 380) * 2 + 1, r.Pick(-100, 560), r.Pick(-5, 350) * 2 + 1,
+                             r.Pick(-10, 560));
+      else
+        ExpectMatchesPainter(r.Pick(-100, 760), r.Pick(-100, 560), r.Pick(-10, 700), r.Pick(-10, 560));
       if (HasFatalFailure()) return;
     }
   }

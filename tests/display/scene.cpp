@@ -71,6 +71,11 @@ std::vector<uint8_t> PaintReference(const std::vector<uint8_t>& before, int x, i
                                     int h) {
   std::vector<uint8_t> scene(size_t(w) * h, 0);
   WindowReader window;
+  // Only the pages the store counts as in use hold pixels; a cel running
+  // past them shows its complete rows.
+  uint16_t owned = 0;
+  EmmGetHandlePages(StoreHandle, owned);
+  const long storeBytes = long(std::min(owned, StorePages)) * EmmPageBytes;
   for (int i = CelCount - 1; i >= 0; --i) {
     const CelRecord& cel = CelTable[i];
     if (!(cel.sets & (1 << CurrentSet))) continue;
@@ -78,7 +83,12 @@ std::vector<uint8_t> PaintReference(const std::vector<uint8_t>& before, int x, i
     const int cy = int16_t(ObjectTable[cel.object].y[CurrentSet] + cel.yOffset);
     if (cx < 0 || cy < 0) continue;  // off to the left or top: never drawn
     const int rowBytes = cel.bitsPerPixel == 4 ? (cel.width + 1) / 2 : cel.width;
-    for (int row = 0; row < cel.height; ++row) {
+    int rows = cel.height;
+    if (i != 0 && rowBytes > 0) {
+      const long start = long(cel.storePage) * EmmPageBytes + cel.storeOffset;
+      rows = start >= storeBytes ? 0 : int(std::min<long>(rows, (storeBytes - start) / rowBytes));
+    }
+    for (int row = 0; row < rows; ++row) {
       const int py = cy + row;
       if (py < y || py >= y + h) continue;
       for (int col = 0; col < cel.width; ++col) {
