@@ -71,18 +71,7 @@ XDG_PICTURES_DIR=$out_dir/pictures PUPALO_SCALE=1 SDL_AUDIODRIVER=dummy \
   "$binary" /nq "$set_path" > stdout 2> stderr &
 viewer_pid=$!
 
-window=
-tries=0
-while [ -z "$window" ]; do
-  window=$(xdotool search --onlyvisible --name ' - Pupaloo$' 2> /dev/null | head -n 1)
-  tries=$((tries + 1))
-  if [ -z "$window" ] && [ "$tries" -gt 100 ]; then
-    echo "xvfb_drag: the window did not appear" >&2
-    cat stderr >&2
-    exit 1
-  fi
-  [ -z "$window" ] && sleep 0.1
-done
+find_window xvfb_drag 100 stderr
 sleep 1
 title_before=$(xdotool getwindowname "$window" 2> /dev/null)
 
@@ -227,18 +216,10 @@ for check in ${XVFB_CHECKS-palette popup mode}; do
 done
 press_key Escape
 
-tries=0
-while kill -0 "$viewer_pid" 2> /dev/null; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 100 ]; then
-    echo "xvfb_drag: the viewer did not end after ESC" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-wait "$viewer_pid"
-status=$?
-viewer_pid=
+if ! wait_for_end 100; then
+  echo "xvfb_drag: the viewer did not end after ESC" >&2
+  exit 1
+fi
 
 failed=0
 if [ "$status" -ne 0 ]; then

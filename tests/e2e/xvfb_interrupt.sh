@@ -44,35 +44,16 @@ LANG=C SDL_AUDIODRIVER=dummy env --default-signal=INT "$binary" /nq "$set_path" 
   > stdout 2> stderr < /dev/null &
 viewer_pid=$!
 
-window=
-tries=0
-while [ -z "$window" ]; do
-  window=$(xdotool search --onlyvisible --name ' - Pupaloo$' 2> /dev/null | head -n 1)
-  tries=$((tries + 1))
-  if [ -z "$window" ] && [ "$tries" -gt 200 ]; then
-    echo "xvfb_interrupt: no window appeared" >&2
-    cat stderr >&2
-    exit 1
-  fi
-  [ -z "$window" ] && sleep 0.1
-done
+find_window xvfb_interrupt 200 stderr
 # Past the set's first look and the window's first presents, into the sleep
 # without a bound.
 sleep 2
 
 kill -INT "$viewer_pid"
-tries=0
-while kill -0 "$viewer_pid" 2> /dev/null; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 200 ]; then
-    echo "xvfb_interrupt: the idle viewer did not end within 20 s of Ctrl-C" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-wait "$viewer_pid"
-status=$?
-viewer_pid=
+if ! wait_for_end 200; then
+  echo "xvfb_interrupt: the idle viewer did not end within 20 s of Ctrl-C" >&2
+  exit 1
+fi
 if [ "$status" -ne 0 ]; then
   echo "xvfb_interrupt: the viewer ended with status $status, not 0" >&2
   cat stderr >&2

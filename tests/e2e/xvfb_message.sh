@@ -51,18 +51,10 @@ done
 sleep 0.5
 xdotool windowfocus "$box"
 xdotool key Return
-tries=0
-while kill -0 "$viewer_pid" 2> /dev/null; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 50 ]; then
-    echo "xvfb_message: the viewer did not end after the box was closed" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-wait "$viewer_pid"
-status=$?
-viewer_pid=
+if ! wait_for_end 50; then
+  echo "xvfb_message: the viewer did not end after the box was closed" >&2
+  exit 1
+fi
 if [ "$status" -ne 1 ]; then
   echo "xvfb_message: the viewer ended with status $status, not 1" >&2
   cat stderr >&2

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by the real-window tests: the cleanup at exit and a private X
 # server. The sourcing script sets viewer_pid when it starts the viewer.
 
@@ -40,4 +41,39 @@ start_xvfb() {
     [ "$tries" -gt 50 ] && { echo "$1: the X server did not start" >&2; exit 1; }
     sleep 0.1
   done
+}
+
+# find_window NAME TENTHS ERRORS: the viewer's visible window into $window,
+# looked for every tenth of a second, at most TENTHS times; without one the
+# test fails with the viewer's error output (the file ERRORS).
+find_window() {
+  window=
+  tries=0
+  while [ -z "$window" ]; do
+    window=$(xdotool search --onlyvisible --name ' - Pupaloo$' 2> /dev/null | head -n 1)
+    [ -n "$window" ] && return 0
+    tries=$((tries + 1))
+    if [ "$tries" -gt "$2" ]; then
+      echo "$1: no window appeared" >&2
+      cat "$3" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+
+# wait_for_end TENTHS: waits at most TENTHS tenths of a second for the viewer
+# to end; false if it has not. When it has, its exit status is in $status.
+wait_for_end() {
+  tries=0
+  while kill -0 "$viewer_pid" 2> /dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -gt "$1" ] && return 1
+    sleep 0.1
+  done
+  wait "$viewer_pid"
+  # shellcheck disable=SC2034  # read by the sourcing script
+  status=$?
+  viewer_pid=
+  return 0
 }

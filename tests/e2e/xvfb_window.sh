@@ -74,14 +74,7 @@ start_viewer() {
     "$binary" /nq "$set_path" > "stdout-$1" 2> "stderr-$1" &
   viewer_pid=$!
   viewer_out=stdout-$1
-  window=
-  tries=0
-  while [ -z "$window" ]; do
-    window=$(xdotool search --onlyvisible --name ' - Pupaloo$' 2> /dev/null | head -n 1)
-    tries=$((tries + 1))
-    [ -z "$window" ] && [ "$tries" -gt 100 ] && { cat "stderr-$1" >&2; echo "xvfb_window: no window" >&2; exit 1; }
-    [ -z "$window" ] && sleep 0.1
-  done
+  find_window xvfb_window 100 "stderr-$1"
   sleep 1
 }
 
